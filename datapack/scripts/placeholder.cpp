@@ -1,0 +1,1 @@
+namespace pelko_datapack_placeholder {}

@@ -1,0 +1,355 @@
+#include "runtime/Node.hpp"
+
+#include "runtime/Log.hpp"
+#include "runtime/Script.hpp"
+
+#include <algorithm>
+
+namespace eng {
+
+namespace {
+uint64_t g_name_serial = 1;
+SceneTree *g_current_tree = nullptr;
+} // namespace
+
+Node::Node() {}
+
+Node::~Node() {
+    // Normally emptied by predelete; a node deleted any other way still frees its subtree.
+    while (!children_.empty()) {
+        Node *c = children_.back();
+        children_.pop_back();
+        c->parent_ = nullptr;
+        destroy(c);
+    }
+}
+
+void Node::set_name(const String &name) {
+    name_ = name;
+    if (parent_) parent_->validate_child_name(this, false);
+}
+
+void Node::validate_child_name(Node *child, bool legible) {
+    auto clashes = [this, child](const String &n) {
+        for (Node *c : children_)
+            if (c != child && c->name_ == n) return true;
+        return false;
+    };
+    if (child->name_.empty()) {
+        child->name_ = String(("@@" + std::to_string(g_name_serial++)).c_str());
+        return;
+    }
+    if (!clashes(child->name_)) return;
+    if (legible) {
+        for (int n = 2;; ++n) {
+            String candidate = child->name_ + String(std::to_string(n).c_str());
+            if (!clashes(candidate)) {
+                child->name_ = candidate;
+                return;
+            }
+        }
+    }
+    child->name_ = String(("@" + child->name_.std_str() + "@" + std::to_string(g_name_serial++)).c_str());
+}
+
+void Node::add_child(Node *child, bool legible_unique_name) {
+    if (!child) {
+        Log::error("add_child: the child is null.");
+        return;
+    }
+    if (child == this || child->is_a_parent_of(this)) {
+        Log::error("add_child: can't add a node to itself or to its own descendant.");
+        return;
+    }
+    if (child->parent_) {
+        Log::error("add_child: can't add child '" + child->name_.std_str() + "' to '" + name_.std_str() +
+                   "', already has a parent '" + child->parent_->name_.std_str() + "'.");
+        return;
+    }
+    validate_child_name(child, legible_unique_name);
+    children_.push_back(child);
+    child->parent_ = this;
+    uint64_t cid = child->get_instance_id();
+    if (tree_) child->propagate_enter_tree(tree_);
+    // A parent whose ready propagation has begun readies the new subtree at once.
+    if (ready_notified_ && ObjectDB::get(cid) == child && child->parent_ == this) child->propagate_ready();
+}
+
+void Node::add_child_below_node(Node *node, Node *child, bool legible_unique_name) {
+    add_child(child, legible_unique_name);
+    if (!child || child->parent_ != this) return;
+    if (!node || node->parent_ != this) {
+        Log::warning("add_child_below_node: the node is not a child of '" + name_.std_str() + "'; the child stays last.");
+        return;
+    }
+    move_child(child, node->get_index() + 1);
+}
+
+void Node::remove_child(Node *child) {
+    if (!child) return;
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) {
+        Log::error("remove_child: the node is not a child of '" + name_.std_str() + "'.");
+        return;
+    }
+    if (child->tree_) child->propagate_exit_tree();
+    it = std::find(children_.begin(), children_.end(), child); // exit handlers may reorder
+    if (it != children_.end()) children_.erase(it);
+    child->parent_ = nullptr;
+}
+
+void Node::move_child(Node *child, int index) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) {
+        Log::error("move_child: the node is not a child.");
+        return;
+    }
+    children_.erase(it);
+    index = std::max(0, std::min(index, int(children_.size())));
+    children_.insert(children_.begin() + index, child);
+}
+
+Node *Node::get_child(int index) const {
+    if (index < 0 || index >= int(children_.size())) return nullptr;
+    return children_[size_t(index)];
+}
+
+Array Node::get_children() const {
+    Array a;
+    for (Node *c : children_) a.append(from_object(c));
+    return a;
+}
+
+int Node::get_index() const {
+    if (!parent_) return -1;
+    auto &s = parent_->children_;
+    return int(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+bool Node::is_a_parent_of(const Node *node) const {
+    for (const Node *p = node ? node->parent_ : nullptr; p; p = p->parent_)
+        if (p == this) return true;
+    return false;
+}
+
+Node *Node::resolve(const NodePath &path) const {
+    const Node *cur = this;
+    int n = path.get_name_count();
+    int i = 0;
+    if (path.is_absolute()) {
+        if (!tree_) return nullptr;
+        cur = tree_->get_root();
+        if (n == 0) return const_cast<Node *>(cur);
+        if (path.get_name(0) != cur->name_) return nullptr;
+        i = 1;
+    }
+    for (; i < n && cur; ++i) {
+        String seg = path.get_name(i);
+        if (seg == String(".")) continue;
+        if (seg == String("..")) {
+            cur = cur->parent_;
+            continue;
+        }
+        const Node *next = nullptr;
+        for (Node *c : cur->children_)
+            if (c->name_ == seg) {
+                next = c;
+                break;
+            }
+        cur = next;
+    }
+    return const_cast<Node *>(cur);
+}
+
+Node *Node::get_node(const NodePath &path) const {
+    Node *n = resolve(path);
+    if (!n) Log::error("Node not found: " + String(path).std_str() + " (from " + name_.std_str() + ").");
+    return n;
+}
+
+Node *Node::get_node_or_null(const NodePath &path) const { return resolve(path); }
+bool Node::has_node(const NodePath &path) const { return resolve(path) != nullptr; }
+
+NodePath Node::get_path() const {
+    if (!tree_) {
+        Log::error("get_path: the node '" + name_.std_str() + "' is not inside the tree.");
+        return NodePath();
+    }
+    std::vector<std::string> parts;
+    for (const Node *p = this; p; p = p->parent_) parts.push_back(p->name_.std_str());
+    std::string s;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) s += "/" + *it;
+    return NodePath(String(s.c_str()));
+}
+
+SceneTree *Node::get_tree() const {
+    if (!tree_) Log::error("get_tree: the node '" + name_.std_str() + "' is not inside the tree.");
+    return tree_;
+}
+
+void Node::queue_free() {
+    if (queued_) return;
+    SceneTree *t = tree_ ? tree_ : SceneTree::current();
+    if (!t) {
+        Log::error("queue_free without a scene tree.");
+        return;
+    }
+    queued_ = true;
+    t->queue_delete(this);
+}
+
+void Node::set_physics_process(bool enable) { physics_process_ = enable; }
+
+void Node::propagate_enter_tree(SceneTree *tree) {
+    tree_ = tree;
+    uint64_t self = get_instance_id();
+    enter_tree_hook();
+    for (FrameStage *s : tree->stages()) s->node_entered(this);
+    emit(String("tree_entered"));
+    for (size_t i = 0; i < children_.size(); ++i) {
+        if (!ObjectDB::get(self)) return;
+        if (!children_[i]->tree_) children_[i]->propagate_enter_tree(tree);
+    }
+}
+
+void Node::propagate_ready() {
+    ready_notified_ = true;
+    uint64_t self = get_instance_id();
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node *c = children_[i];
+        if (c->tree_ && !c->ready_notified_) c->propagate_ready();
+        if (!ObjectDB::get(self)) return;
+    }
+    if (!ready_done_ && tree_) engine_ready();
+}
+
+void Node::engine_ready() {
+    ready_done_ = true;
+    ScriptInstance *si = get_script_instance();
+    if (si) {
+        for (ScriptClass *c = si->cls; c; c = c->base)
+            if (c->methods.find("_physics_process")) {
+                physics_process_ = true;
+                break;
+            }
+    }
+    uint64_t self = get_instance_id();
+    ready_hook();
+    if (!ObjectDB::get(self)) return;
+    if (si) call_multilevel_reversed("_ready", nullptr, 0);
+    if (ObjectDB::get(self)) emit(String("ready"));
+}
+
+void Node::propagate_exit_tree() {
+    uint64_t self = get_instance_id();
+    for (size_t i = children_.size(); i-- > 0;) {
+        if (i < children_.size() && children_[i]->tree_) children_[i]->propagate_exit_tree();
+        if (!ObjectDB::get(self)) return;
+    }
+    emit(String("tree_exiting"));
+    if (tree_) {
+        for (FrameStage *s : tree_->stages()) s->node_exiting(this);
+    }
+    exit_tree_hook();
+    tree_ = nullptr;
+    ready_notified_ = false;
+    emit(String("tree_exited"));
+}
+
+void Node::predelete() {
+    if (parent_) parent_->remove_child(this);
+    while (!children_.empty()) {
+        Node *c = children_.back();
+        remove_child(c);
+        destroy(c);
+    }
+}
+
+// ---- SceneTree ----
+
+SceneTree::SceneTree() {
+    ClassDB::ensure_initialized();
+    root_ = new Viewport();
+    root_->name_ = "root";
+    root_->tree_ = this;
+    root_->ready_notified_ = true;
+    root_->ready_done_ = true;
+    g_current_tree = this;
+}
+
+SceneTree::~SceneTree() {
+    destroy(root_);
+    root_ = nullptr;
+    for (uint64_t id : delete_queue_)
+        if (Object *o = ObjectDB::get(id)) destroy(o);
+    delete_queue_.clear();
+    deferred_.clear();
+    if (g_current_tree == this) g_current_tree = nullptr;
+}
+
+SceneTree *SceneTree::current() { return g_current_tree; }
+
+void SceneTree::add_stage(FrameStage *stage) { stages_.push_back(stage); }
+
+void SceneTree::queue_delete(Node *node) {
+    if (node) delete_queue_.push_back(node->get_instance_id());
+}
+
+void SceneTree::queue_call(Object *obj, const String &method, const Array &args) {
+    if (obj) deferred_.push_back(Deferred{obj->get_instance_id(), method, args});
+}
+
+void SceneTree::flush_deferred() {
+    // Calls queued by a deferred call run in the same flush; the cap only stops a runaway loop.
+    for (int guard = 0; !deferred_.empty() && guard < 1000000; ++guard) {
+        Deferred d = std::move(deferred_.front());
+        deferred_.pop_front();
+        if (Object *o = ObjectDB::get(d.id)) o->callv(d.method, d.args);
+    }
+}
+
+void SceneTree::flush_deletes() {
+    while (!delete_queue_.empty()) {
+        std::vector<uint64_t> batch;
+        batch.swap(delete_queue_);
+        for (uint64_t id : batch)
+            if (Object *o = ObjectDB::get(id)) destroy(o);
+    }
+}
+
+void SceneTree::physics_pass(double delta) {
+    std::vector<std::pair<Node *, uint64_t>> snapshot;
+    std::vector<Node *> stack{root_};
+    while (!stack.empty()) {
+        Node *n = stack.back();
+        stack.pop_back();
+        if (n->physics_process_ && n->get_script_instance()) snapshot.emplace_back(n, n->get_instance_id());
+        for (size_t i = n->children_.size(); i-- > 0;) stack.push_back(n->children_[i]);
+    }
+    Variant d(delta);
+    const Variant *args[] = {&d};
+    for (auto &e : snapshot) {
+        if (ObjectDB::get(e.second) != e.first) continue;
+        if (!e.first->physics_process_ || !e.first->tree_) continue;
+        e.first->call_multilevel("_physics_process", args, 1);
+    }
+}
+
+void SceneTree::iteration(double delta) {
+    physics_delta_ = delta;
+    for (FrameStage *s : std::vector<FrameStage *>(stages_)) s->flush_queries();
+    physics_pass(delta);
+    flush_deferred();
+    flush_deletes();
+    for (FrameStage *s : std::vector<FrameStage *>(stages_)) s->physics_step(delta);
+    for (FrameStage *s : std::vector<FrameStage *>(stages_)) s->idle(delta);
+    flush_deferred();
+    flush_deletes();
+    ++frame_;
+}
+
+void SceneTree::step(int frames, double delta) {
+    for (int i = 0; i < frames; ++i) iteration(delta);
+}
+
+} // namespace eng
