@@ -5,6 +5,7 @@
 #include <Godot.hpp>
 #include <Node.hpp>
 #include <Reference.hpp>
+#include <Resource.hpp>
 #include <SceneTree.hpp>
 #include <Viewport.hpp>
 
@@ -12,6 +13,7 @@ namespace godot {
 
 GODOT_WRAPPER(Object);
 GODOT_WRAPPER(Reference);
+GODOT_WRAPPER(Resource);
 GODOT_WRAPPER(Node);
 GODOT_WRAPPER(Viewport);
 GODOT_WRAPPER(SceneTree);
@@ -60,6 +62,7 @@ void Object::set(const String &p, const Variant &v) { GODOT_CALL("Object", "set"
 String Object::tr(const String &m) const { GODOT_FORWARD("Object", "tr", m); }
 
 int Reference::get_reference_count() const { GODOT_FORWARD("Reference", "get_reference_count"); }
+String Resource::get_path() const { GODOT_FORWARD("Resource", "get_path"); }
 
 Node *Node::_new() { return construct<Node>("Node"); }
 String Node::get_name() const { GODOT_FORWARD("Node", "get_name"); }

@@ -7,6 +7,9 @@ namespace eng {
 
 void register_core_classes();
 void register_canvas_classes();
+void register_physics_classes();  // physics/: bodies, areas, shapes, tile maps, rays
+void register_world_classes();    // world/: canvas kinds, animation, audio, input, images, A*
+void register_resource_classes(); // resources/: loader, packed and text scenes, NativeScript resources
 
 void ClassDB::ensure_initialized() {
     static bool done = false;
@@ -14,6 +17,9 @@ void ClassDB::ensure_initialized() {
     done = true;
     register_core_classes();
     register_canvas_classes();
+    register_physics_classes();
+    register_world_classes();
+    register_resource_classes();
     ClassDB::register_abstract_class<ResourceLoaderSingleton>();
     ClassDB::register_abstract_class<InputSingleton>();
     ClassDB::register_abstract_class<PerformanceSingleton>();

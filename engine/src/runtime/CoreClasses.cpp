@@ -2,6 +2,7 @@
 
 #include "runtime/Log.hpp"
 #include "runtime/Node.hpp"
+#include "runtime/Resource.hpp"
 #include "runtime/Script.hpp"
 
 namespace eng {
@@ -97,6 +98,15 @@ void Node::_bind_methods() {
     bind_signal(C, "tree_exited");
 }
 
+void Resource::_bind_methods() {
+    bind_method<Resource>("get_path", &Resource::get_path);
+    bind_method<Resource>("set_path", &Resource::set_path);
+    bind_method<Resource>("get_name", &Resource::get_name);
+    bind_method<Resource>("set_name", &Resource::set_name);
+    bind_property("Resource", "resource_path", "set_path", "get_path");
+    bind_property("Resource", "resource_name", "set_name", "get_name");
+}
+
 void Viewport::_bind_methods() {}
 
 void SceneTree::_bind_methods() {
@@ -109,6 +119,7 @@ void register_core_classes() {
     ClassDB::add("Object", "", []() -> Object * { return new Object; });
     Object::_bind_methods();
     ClassDB::register_abstract_class<Reference>();
+    ClassDB::register_class<Resource>();
     ClassDB::register_class<Node>();
     ClassDB::register_class<Viewport>();
     ClassDB::register_abstract_class<SceneTree>();

@@ -267,8 +267,18 @@ void Node::predelete() {
 
 // ---- SceneTree ----
 
+namespace {
+std::vector<FrameStageFactory> &stage_factories() {
+    static std::vector<FrameStageFactory> f;
+    return f;
+}
+} // namespace
+
+void register_frame_stage(FrameStageFactory factory) { stage_factories().push_back(factory); }
+
 SceneTree::SceneTree() {
     ClassDB::ensure_initialized();
+    for (FrameStageFactory f : stage_factories()) stages_.push_back(f(this));
     root_ = new Viewport();
     root_->name_ = "root";
     root_->tree_ = this;
@@ -284,6 +294,8 @@ SceneTree::~SceneTree() {
         if (Object *o = ObjectDB::get(id)) destroy(o);
     delete_queue_.clear();
     deferred_.clear();
+    for (FrameStage *s : stages_) delete s;
+    stages_.clear();
     if (g_current_tree == this) g_current_tree = nullptr;
 }
 

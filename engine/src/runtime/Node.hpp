@@ -95,6 +95,10 @@ public:
     virtual void node_exiting(Node *) {}
 };
 
+// Servers that take part in every tree's frame register a factory once (at class registration).
+using FrameStageFactory = FrameStage *(*)(SceneTree *tree);
+void register_frame_stage(FrameStageFactory factory);
+
 class SceneTree : public Object {
     ENG_CLASS(SceneTree, Object)
 public:
@@ -117,8 +121,13 @@ public:
     void flush_deferred();
     void flush_deletes();
 
-    void add_stage(FrameStage *stage);
+    void add_stage(FrameStage *stage); // the tree owns it
     const std::vector<FrameStage *> &stages() const { return stages_; }
+    template <class T> T *stage() const {
+        for (FrameStage *s : stages_)
+            if (auto *t = dynamic_cast<T *>(s)) return t;
+        return nullptr;
+    }
 
 private:
     friend class Node;

@@ -1,0 +1,7 @@
+// Registers this folder's engine classes (and its frame stage) once.
+
+namespace eng {
+
+void register_physics_classes() {}
+
+} // namespace eng
