@@ -123,7 +123,22 @@ template <class T, class P> godot_variant property_getter(godot_object *, void *
 
 template <class T, class P> void free_property(void *p) { delete static_cast<PropertyHolder<T, P> *>(p); }
 
-void register_method_raw(const char *cls, const char *name, godot_instance_method method, godot_method_rpc_mode mode);
+void register_method_raw(const char *cls, const char *name, godot_instance_method method, godot_method_rpc_mode mode,
+                         int num_args, const int *arg_types);
+
+// The engine value type a parameter of C++ type T takes (NIL for Variant: any).
+template <class T, class = void> struct ArgType {
+    static int get() { return int(Variant(T()).get_type()); }
+};
+template <class T> struct ArgType<T *, std::enable_if_t<std::is_base_of<Object, T>::value>> {
+    static int get() { return int(Variant::OBJECT); }
+};
+template <class T> struct ArgType<Ref<T>> {
+    static int get() { return int(Variant::OBJECT); }
+};
+template <> struct ArgType<Variant> {
+    static int get() { return int(Variant::NIL); }
+};
 void register_property_raw(const char *cls, const char *name, const Variant &default_value, int usage,
                            godot_property_set_func set, godot_property_get_func get);
 void register_signal_raw(const char *cls, const char *name);
@@ -141,7 +156,8 @@ void register_method(const char *name, R (T::*method)(A...),
                      godot_method_rpc_mode mode = GODOT_METHOD_RPC_MODE_DISABLED) {
     auto *h = new detail::MethodHolder<T, R, A...>{method, name};
     godot_instance_method m{&detail::method_wrapper<T, R, A...>, h, &detail::free_holder<T, R, A...>};
-    detail::register_method_raw(T::___get_class_name(), name, m, mode);
+    const int types[sizeof...(A) + 1] = {detail::ArgType<std::decay_t<A>>::get()..., 0};
+    detail::register_method_raw(T::___get_class_name(), name, m, mode, int(sizeof...(A)), types);
 }
 
 // A stored, editor-visible script variable addressing the field directly.

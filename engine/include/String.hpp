@@ -57,7 +57,7 @@ public:
 	String capitalize() const;                            // "someName_here" -> "Some Name Here"
 	int64_t to_int() const;                               // digits only, stops at '.', '-' before digits flips sign, clamped
 	double to_float() const;                              // leading decimal number (sign, fraction, exponent); 0 when none
-	PoolStringArray split(const String &delim, bool allow_empty = true) const; // pieces between delimiters
+	PoolStringArray split(const String &delim, bool allow_empty = true) const; // substrings between delimiters
 	String strip_edges() const;                           // drops bytes <= ' ' at both ends
 	String replace(const String &what, const String &with) const; // every non-overlapping occurrence
 

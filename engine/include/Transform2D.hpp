@@ -23,7 +23,7 @@ struct Transform2D {
 	Vector2 get_origin() const;                     // elements[2]
 	void set_origin(const Vector2 &o);              // elements[2] = o
 	real_t get_rotation() const;                    // atan2(elements[0].y, elements[0].x)
-	Vector2 get_scale() const;                      // axis lengths; x negative when the basis determinant < 0
+	Vector2 get_scale() const;                      // axis lengths; y negative when the basis determinant < 0
 	Transform2D scaled(const Vector2 &s) const;     // scaled in the parent frame (origin too)
 	Transform2D rotated(real_t phi) const;          // rotated in the parent frame (origin too)
 };

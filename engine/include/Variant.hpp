@@ -89,10 +89,24 @@ private:
 public:
 	Variant();                             // nil
 	Variant(const Variant &o);             // copy; arrays and dictionaries stay shared
-	Variant(Variant &&o) noexcept;         // steals; o becomes nil
+	Variant(Variant &&o) noexcept {        // steals; o becomes nil
+		if (o._type == DICTIONARY || o._type == ARRAY) {
+			_move_from(o);
+			return;
+		}
+		// Heap pointers and object references change owner; the rest are plain bytes.
+		_u = o._u;
+		_type = o._type;
+		_counted = o._counted;
+		o._type = NIL;
+		o._counted = 0;
+	}
 	Variant &operator=(const Variant &o);  // copy
 	Variant &operator=(Variant &&o) noexcept; // steals; o becomes nil
-	~Variant();
+	~Variant() {
+		// Scalars and inline values own nothing: skip the out-of-line release on the hot paths.
+		if (_type > REAL && _type != VECTOR2 && _type != RECT2 && _type != VECTOR3 && _type != COLOR) _clear();
+	}
 
 	Variant(std::nullptr_t);               // nil
 	// Only a real bool reaches BOOL: a stray pointer must not turn into one.

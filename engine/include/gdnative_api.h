@@ -199,6 +199,11 @@ typedef struct godot_gdnative_ext_nativescript_api_struct {
     void (*godot_nativescript_register_signal)(void *gdnative_handle, const char *name,
                                                const godot_signal *signal);
     void *(*godot_nativescript_get_userdata)(godot_object *instance);
+    /* As the engine's NativeScript 1.1 offers it: a method's parameter count and types, so that
+     * tools (and our hostile-call harness) know what a method takes. */
+    void (*godot_nativescript_set_method_argument_information)(void *gdnative_handle, const char *name,
+                                                               const char *function_name, int num_args,
+                                                               const int *arg_types);
 } godot_gdnative_ext_nativescript_api_struct;
 
 /* What a plug-in exports. */

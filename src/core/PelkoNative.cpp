@@ -5,12 +5,14 @@
 #include <SceneTree.hpp>
 #include <Viewport.hpp>
 
+#include <memory>
 #include <new>
 
 namespace pelko {
 
 namespace {
 PelkoNative *g_instance = nullptr;
+std::unique_ptr<PelkoNative> g_fallback; // released when the library is unloaded
 }
 
 void PelkoNative::_register_methods() {
@@ -35,14 +37,18 @@ PelkoNative::~PelkoNative() {
 PelkoNative *PelkoNative::instance() {
     if (g_instance) return g_instance;
     // The fallback is never handed to the engine and lives until the library is unloaded.
-    if (!new (std::nothrow) PelkoNative()) {
+    g_fallback.reset(new (std::nothrow) PelkoNative());
+    if (!g_fallback) {
         failMark("!sn");
         return nullptr;
     }
     return g_instance;
 }
 
-void PelkoNative::resetInstanceForTests() { g_instance = nullptr; }
+void PelkoNative::resetInstanceForTests() {
+    g_instance = nullptr;
+    g_fallback.reset();
+}
 
 void PelkoNative::_init() {}
 void PelkoNative::_ready() {}

@@ -763,7 +763,9 @@ TEST(Geometry, Transform2D) {
 	EXPECT_NEAR(q.y, q2.y, 1e-4);
 
 	Transform2D flipped(-2, 0, 0, 3, 0, 0);
-	EXPECT_TRUE(flipped.get_scale() == Vector2(-2, 3));
+	// A mirrored basis decomposes as the engine does it: rotation from x, the sign on y.
+	EXPECT_TRUE(flipped.get_scale() == Vector2(2, -3));
+	EXPECT_NEAR(flipped.get_rotation(), float(M_PI), 1e-6);
 	EXPECT_TRUE(Transform2D().scaled(Vector2(2, 3)) == Transform2D(2, 0, 0, 3, 0, 0));
 	EXPECT_TRUE(Transform2D(0, Vector2(1, 1)).scaled(Vector2(2, 3)).get_origin() == Vector2(2, 3));
 	Vector2 o = Transform2D(0, Vector2(1, 0)).rotated(float(M_PI)).get_origin();
@@ -788,8 +790,19 @@ struct FakeObjects {
 };
 FakeObjects *g_fake = nullptr;
 
+// The hooks are per library copy, and in a full test binary the runtime may
+// have installed its own: always put the previous table back.
+class SavedHooks {
+	detail::ObjectHooks saved = detail::object_hooks();
+
+public:
+	SavedHooks() { detail::object_hooks() = detail::ObjectHooks(); }
+	~SavedHooks() { detail::object_hooks() = saved; }
+};
+
 class ObjectHooksTest : public ::testing::Test {
 protected:
+	SavedHooks saved_hooks;
 	FakeObjects fake;
 	FakeObjects::Obj node{7, false, 0}, resource{9, true, 1};
 
@@ -817,10 +830,7 @@ protected:
 			g_fake->unreferences++;
 		};
 	}
-	void TearDown() override {
-		detail::object_hooks() = detail::ObjectHooks();
-		g_fake = nullptr;
-	}
+	void TearDown() override { g_fake = nullptr; }
 };
 
 TEST_F(ObjectHooksTest, FreedObjectReadsAsNull) {
@@ -874,6 +884,7 @@ TEST_F(ObjectHooksTest, ReferenceTakenAndReleased) {
 }
 
 TEST(ObjectWithoutHooks, FaceValue) {
+	SavedHooks none;
 	int dummy = 0;
 	Variant v = Variant::from_object(&dummy);
 	EXPECT_EQ(v.as_object(), &dummy);

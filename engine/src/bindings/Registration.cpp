@@ -12,13 +12,17 @@ void register_class_raw(const char *name, const char *base, godot_instance_creat
 
 namespace detail {
 
-void register_method_raw(const char *cls, const char *name, godot_instance_method method, godot_method_rpc_mode mode) {
+void register_method_raw(const char *cls, const char *name, godot_instance_method method, godot_method_rpc_mode mode,
+                         int num_args, const int *arg_types) {
     if (!nativescript_api) {
         if (method.free_func) method.free_func(method.method_data);
         return;
     }
     godot_method_attributes attr{mode};
     nativescript_api->godot_nativescript_register_method(nativescript_handle, cls, name, attr, method);
+    if (nativescript_api->godot_nativescript_set_method_argument_information)
+        nativescript_api->godot_nativescript_set_method_argument_information(nativescript_handle, cls, name, num_args,
+                                                                             arg_types);
 }
 
 void register_property_raw(const char *cls, const char *name, const Variant &default_value, int usage,
@@ -32,24 +36,24 @@ void register_property_raw(const char *cls, const char *name, const Variant &def
     attr.rset_type = GODOT_METHOD_RPC_MODE_DISABLED;
     attr.type = int(default_value.get_type());
     attr.hint = GODOT_PROPERTY_HINT_NONE;
-    new (&attr.hint_string) String();
+    String *hint = new (&attr.hint_string) String();
     attr.usage = usage;
-    new (&attr.default_value) Variant(default_value);
+    Variant *def = new (&attr.default_value) Variant(default_value);
     nativescript_api->godot_nativescript_register_property(nativescript_handle, cls, name, &attr, set, get);
-    reinterpret_cast<String *>(&attr.hint_string)->~String();
-    reinterpret_cast<Variant *>(&attr.default_value)->~Variant();
+    hint->~String();
+    def->~Variant();
 }
 
 void register_signal_raw(const char *cls, const char *name) {
     if (!nativescript_api) return;
     godot_signal s;
-    new (&s.name) String(name);
+    String *sname = new (&s.name) String(name);
     s.num_args = 0;
     s.args = nullptr;
     s.num_default_args = 0;
     s.default_args = nullptr;
     nativescript_api->godot_nativescript_register_signal(nativescript_handle, cls, &s);
-    reinterpret_cast<String *>(&s.name)->~String();
+    sname->~String();
 }
 
 } // namespace detail

@@ -19,7 +19,7 @@ static_assert(sizeof(godot_string) >= sizeof(String), "godot_string must hold a 
 namespace {
 
 Variant &as_variant(godot_variant *v) { return *reinterpret_cast<Variant *>(v); }
-const Variant &as_variant(const godot_variant *v) { return *reinterpret_cast<const Variant *>(v); }
+
 const String &as_string(const godot_string *s) { return *reinterpret_cast<const String *>(s); }
 Object *as_obj(const godot_object *o) { return reinterpret_cast<Object *>(const_cast<godot_object *>(o)); }
 
@@ -197,6 +197,18 @@ void ns_register_signal(void *, const char *name, const godot_signal *signal) {
     c->signals.put(sname, ScriptSignal{sname, signal->num_args});
 }
 
+void ns_set_method_argument_information(void *, const char *name, const char *function_name, int num_args,
+                                        const int *arg_types) {
+    ScriptClass *c = native_class(name);
+    if (!c || !function_name) return;
+    const ScriptMethod *m = c->methods.find(function_name);
+    if (!m) return;
+    ScriptMethod copy = *m;
+    copy.num_args = num_args;
+    copy.arg_types.assign(arg_types, arg_types + (num_args > 0 && arg_types ? num_args : 0));
+    c->methods.put(function_name, std::move(copy));
+}
+
 void *ns_get_userdata(godot_object *o) {
     Object *obj = as_obj(o);
     ScriptInstance *si = obj ? obj->get_script_instance() : nullptr;
@@ -216,6 +228,7 @@ struct Tables {
         ns.godot_nativescript_register_property = ns_register_property;
         ns.godot_nativescript_register_signal = ns_register_signal;
         ns.godot_nativescript_get_userdata = ns_get_userdata;
+        ns.godot_nativescript_set_method_argument_information = ns_set_method_argument_information;
         extensions[0] = reinterpret_cast<const godot_gdnative_api_struct *>(&ns);
 
         core.type = GDNATIVE_API_CORE;

@@ -14,6 +14,9 @@ namespace eng {
 struct ScriptMethod {
     std::string name;
     int rpc_mode = 0;
+    int num_args = -1;          // unknown unless the class told the engine
+    std::vector<int> arg_types; // Variant types, NIL for "any"
+
     std::function<Variant(Object *owner, void *userdata, const Variant **args, int argc)> fn;
 };
 
@@ -34,29 +37,63 @@ struct ScriptSignal {
     int num_args = 0;
 };
 
-// An ordered table where a second entry of the same name replaces the first in its place.
+// An ordered table where a second entry of the same name replaces the first in its place. Calls by
+// name look names up on every call, so the index is a flat open-addressing table (no division, no
+// node hops) rather than a node-based map.
 template <class T> class OrderedTable {
 public:
     T &put(const std::string &name, T value) {
-        auto it = index_.find(name);
-        if (it != index_.end()) {
-            items_[it->second] = std::move(value);
-            return items_[it->second];
+        uint64_t h = hash(name);
+        int32_t at = slot_of(name, h);
+        if (at >= 0 && slots_[size_t(at)] >= 0) {
+            items_[size_t(slots_[size_t(at)])] = std::move(value);
+            return items_[size_t(slots_[size_t(at)])];
         }
-        index_[name] = items_.size();
+        names_.push_back(name);
+        hashes_.push_back(h);
         items_.push_back(std::move(value));
+        if (items_.size() * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        else slots_[size_t(at)] = int32_t(items_.size() - 1);
         return items_.back();
     }
     const T *find(const std::string &name) const {
-        auto it = index_.find(name);
-        return it == index_.end() ? nullptr : &items_[it->second];
+        if (slots_.empty()) return nullptr;
+        int32_t at = slot_of(name, hash(name));
+        return slots_[size_t(at)] >= 0 ? &items_[size_t(slots_[size_t(at)])] : nullptr;
     }
     const std::vector<T> &items() const { return items_; }
     size_t size() const { return items_.size(); }
 
 private:
     std::vector<T> items_;
-    std::unordered_map<std::string, size_t> index_;
+    std::vector<std::string> names_;
+    std::vector<uint64_t> hashes_;
+    std::vector<int32_t> slots_; // -1 free, else an index into items_
+
+    static uint64_t hash(const std::string &s) {
+        uint64_t h = 1469598103934665603ull; // FNV-1a: names are short
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+        return h;
+    }
+    // The slot holding the name, or the free slot where it would go (-1 with no table yet).
+    int32_t slot_of(const std::string &name, uint64_t h) const {
+        if (slots_.empty()) return -1;
+        size_t mask = slots_.size() - 1;
+        for (size_t i = size_t(h) & mask;; i = (i + 1) & mask) {
+            int32_t e = slots_[i];
+            if (e < 0) return int32_t(i);
+            if (hashes_[size_t(e)] == h && names_[size_t(e)] == name) return int32_t(i);
+        }
+    }
+    void rehash(size_t n) {
+        slots_.assign(n, -1);
+        for (size_t k = 0; k < items_.size(); ++k) {
+            size_t mask = n - 1;
+            size_t i = size_t(hashes_[k]) & mask;
+            while (slots_[i] >= 0) i = (i + 1) & mask;
+            slots_[i] = int32_t(k);
+        }
+    }
 };
 
 struct ScriptClass {

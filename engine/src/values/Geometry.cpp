@@ -90,7 +90,8 @@ void Transform2D::set_origin(const Vector2 &o) { elements[2] = o; }
 real_t Transform2D::get_rotation() const { return std::atan2(elements[0].y, elements[0].x); }
 Vector2 Transform2D::get_scale() const {
 	real_t det = elements[0].x * elements[1].y - elements[0].y * elements[1].x;
-	return Vector2(det < 0 ? -elements[0].length() : elements[0].length(), elements[1].length());
+	// As the engine decomposes it: a mirrored basis puts the sign on y, with the rotation taken from x.
+	return Vector2(elements[0].length(), det < 0 ? -elements[1].length() : elements[1].length());
 }
 Transform2D Transform2D::scaled(const Vector2 &s) const {
 	Transform2D r = *this;

@@ -163,8 +163,8 @@ double String::to_float() const {
 
 PoolStringArray String::split(const String &delim, bool allow_empty) const {
 	PoolStringArray out;
-	auto add = [&](std::string piece) {
-		if (allow_empty || !piece.empty()) out.append(String(piece));
+	auto add = [&](std::string part) {
+		if (allow_empty || !part.empty()) out.append(String(part));
 	};
 	if (delim.empty()) {
 		add(_s);

@@ -377,7 +377,6 @@ void Variant::_move_from(Variant &o) {
 
 Variant::Variant() { _u.o = ObjRef{nullptr, 0}; }
 Variant::Variant(const Variant &o) { _copy_from(o); }
-Variant::Variant(Variant &&o) noexcept { _move_from(o); }
 Variant &Variant::operator=(const Variant &o) {
 	if (this != &o) {
 		Variant keep(o); // o may live inside what _clear() releases
@@ -394,7 +393,6 @@ Variant &Variant::operator=(Variant &&o) noexcept {
 	}
 	return *this;
 }
-Variant::~Variant() { _clear(); }
 
 Variant::Variant(std::nullptr_t) : Variant() {}
 Variant::Variant(signed int v) : _type(INT) { _u.i = v; }

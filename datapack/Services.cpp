@@ -1,0 +1,40 @@
+#include "Services.hpp"
+
+namespace datapack {
+
+void register_scripts() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    DataScript::register_class();
+    LoaderScript::register_class();
+    InputScript::register_class();
+}
+
+namespace {
+
+eng::Node *add_service(eng::SceneTree &tree, const char *name, const char *script) {
+    auto *node = new eng::Node();
+    node->set_name(name);
+    // Attached before it enters the tree, so that its ready and processing start with it.
+    eng::attach_script(node, script);
+    tree.get_root()->add_child(node);
+    return node;
+}
+
+} // namespace
+
+Services add_services(eng::SceneTree &tree, bool with_data, bool with_loader, bool with_input) {
+    register_scripts();
+    Services s;
+    if (with_data) s.data = add_service(tree, "data", DataScript::kPath);
+    if (with_loader) s.loader = add_service(tree, "loader", LoaderScript::kPath);
+    if (with_input) s.input = add_service(tree, "input", InputScript::kPath);
+    return s;
+}
+
+DataScript *data_of(eng::Node *node) { return eng::host_script<DataScript>(node); }
+LoaderScript *loader_of(eng::Node *node) { return eng::host_script<LoaderScript>(node); }
+InputScript *input_of(eng::Node *node) { return eng::host_script<InputScript>(node); }
+
+} // namespace datapack

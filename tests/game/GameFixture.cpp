@@ -1,0 +1,46 @@
+#include "GameFixture.hpp"
+
+#include "core/PelkoNative.hpp"
+#include "core/Calls.hpp"
+
+#include <datapack/Services.hpp>
+
+extern "C" {
+void godot_gdnative_init(godot_gdnative_init_options *options);
+void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
+void godot_nativescript_init(void *handle);
+}
+
+namespace testing_support {
+
+void ensureLibrary() {
+    static bool loaded = false;
+    if (loaded) return;
+    loaded = true;
+    datapack::register_scripts();
+    eng::load_linked_plugin("pelkonative (linked)", godot_gdnative_init, godot_nativescript_init, godot_gdnative_terminate);
+}
+
+eng::Node *makeNode(const char *engine_class, const char *name, const char *script) {
+    auto *n = dynamic_cast<eng::Node *>(eng::ClassDB::instantiate(engine_class));
+    if (!n) return nullptr;
+    n->set_name(name);
+    if (script) eng::attach_script(n, script);
+    return n;
+}
+
+void GameTest::SetUp() {
+    ensureLibrary();
+    pelko::PelkoNative::resetInstanceForTests();
+    pelko::Random::seed(1);
+    eng::Log::clear();
+    tree = new eng::SceneTree();
+}
+
+void GameTest::TearDown() {
+    delete tree;
+    tree = nullptr;
+    pelko::PelkoNative::resetInstanceForTests();
+}
+
+} // namespace testing_support

@@ -1,0 +1,59 @@
+#pragma once
+// Tests of the game library linked into the test: the library is registered through the same
+// start-up the engine runs for a plug-in, and scenes are built on the stand-in's tree.
+
+#include "runtime/Log.hpp"
+#include "runtime/Node.hpp"
+#include "runtime/Node2D.hpp"
+#include "runtime/Plugin.hpp"
+#include "runtime/Script.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using godot::Array;
+using godot::Color;
+using godot::Dictionary;
+using godot::NodePath;
+using godot::Rect2;
+using godot::String;
+using godot::Variant;
+using godot::Vector2;
+
+namespace testing_support {
+
+// Loads the linked library once per process (init, then class registration).
+void ensureLibrary();
+
+// A node of an engine class, named, with a script attached when one is given.
+eng::Node *makeNode(const char *engine_class, const char *name, const char *script = nullptr);
+
+// The library's instance behind a node (null without a library script).
+template <class T> T *instanceOf(const eng::Object *node) {
+    auto *si = node ? node->get_script_instance() : nullptr;
+    if (!si || !si->cls->native || !si->userdata) return nullptr;
+    return static_cast<T *>(static_cast<godot::Object *>(si->userdata));
+}
+
+// Captures what the library writes to the standard error stream (its failure marks).
+class MarkCapture {
+public:
+    MarkCapture() { ::testing::internal::CaptureStderr(); }
+    std::string take() { return done_ ? text_ : (done_ = true, text_ = ::testing::internal::GetCapturedStderr()); }
+    ~MarkCapture() { take(); }
+
+private:
+    bool done_ = false;
+    std::string text_;
+};
+
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    eng::SceneTree *tree = nullptr;
+    eng::Node *root() const { return tree->get_root(); }
+};
+
+} // namespace testing_support

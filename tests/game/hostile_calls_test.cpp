@@ -1,0 +1,200 @@
+// Every registered method of every registered class, called by name with hostile arguments, on a
+// live instance, with the data pack's services present and again absent. The library must never
+// crash; a call with too few arguments must be refused. Grows with the registry by itself.
+
+#include "GameFixture.hpp"
+
+#include "core/PelkoNative.hpp"
+
+#include <datapack/Services.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <set>
+
+using namespace testing_support;
+
+namespace {
+
+uint32_t harnessSeed() {
+    const char *env = std::getenv("PELKO_HARNESS_SEED");
+    return env ? uint32_t(std::strtoul(env, nullptr, 10)) : 20261221u;
+}
+
+struct Totals {
+    int classes = 0;
+    int methods = 0;
+    long calls = 0;
+};
+
+// The methods a call by name can reach on an instance of the class: the first level that has a
+// name answers it.
+std::vector<const eng::ScriptMethod *> reachableMethods(const eng::ScriptClass *leaf) {
+    std::vector<const eng::ScriptMethod *> out;
+    std::set<std::string> seen;
+    for (const eng::ScriptClass *c = leaf; c; c = c->base)
+        for (const eng::ScriptMethod &m : c->methods.items())
+            if (seen.insert(m.name).second) out.push_back(&m);
+    return out;
+}
+
+class HostileScene {
+public:
+    HostileScene(bool withServices) : withServices_(withServices) {
+        tree_ = new eng::SceneTree();
+        if (withServices) {
+            datapack::add_services(*tree_);
+            for (const char *name : {"achievements_core"}) tree_->get_root()->add_child(makeNode("Node", name));
+            eng::Node *r = makeNode("Node", "Root");
+            r->add_child(makeNode("Node", "Hud"));
+            tree_->get_root()->add_child(r);
+            eng::Node *pn = makeNode("Node", "PelkoNative", "PelkoNative");
+            tree_->get_root()->add_child(pn);
+            pn->call("onReady");
+        }
+        level_ = makeNode("Node2D", "Level");
+        tree_->get_root()->add_child(level_);
+        other_ = makeNode("Node2D", "Other");
+        level_->add_child(other_);
+    }
+    ~HostileScene() {
+        delete tree_;
+        pelko::PelkoNative::resetInstanceForTests();
+    }
+
+    // A live instance of the class, made again when a call freed the last one.
+    eng::Node *instance(const eng::ScriptClass *cls) {
+        if (eng::Node *n = dynamic_cast<eng::Node *>(eng::ObjectDB::get(instanceId_))) return n;
+        eng::Node *n = makeNode(cls->engine_base.c_str(), "Subject", cls->name.c_str());
+        if (!n) return nullptr;
+        level_->add_child(n);
+        instanceId_ = n->get_instance_id();
+        return n;
+    }
+
+    // A value for every kind of argument, the hostile ones included.
+    std::vector<Variant> values(eng::Node *self) {
+        const double inf = std::numeric_limits<double>::infinity();
+        eng::Node *gone = makeNode("Node2D", "Gone");
+        level_->add_child(gone);
+        Variant freed = eng::from_object(gone);
+        eng::destroy(gone);
+        Dictionary weird;
+        weird[Variant("timer")] = Variant(std::nan(""));
+        weird[Variant(1)] = Variant(Array());
+        Array nested;
+        nested.append(Variant());
+        nested.append(freed);
+        return {
+            Variant(),
+            Variant(true),
+            Variant(false),
+            Variant(0),
+            Variant(-1),
+            Variant(std::numeric_limits<int64_t>::max()),
+            Variant(std::numeric_limits<int64_t>::min()),
+            Variant(std::nan("")),
+            Variant(inf),
+            Variant(-inf),
+            Variant(1e308),
+            Variant(-1e308),
+            Variant(""),
+            Variant(String(std::string(20000, 'x').c_str())),
+            Variant("../../etc/passwd"),
+            Variant(Vector2(std::nan(""), float(inf))),
+            Variant(Vector2(-1e30f, 1e30f)),
+            Variant(Rect2(0, 0, -5, std::nan(""))),
+            Variant(Color(std::nan(""), -1, 2, 0)),
+            Variant(NodePath("")),
+            Variant(NodePath("/root/Nothing/Here")),
+            Variant(NodePath("..")),
+            Variant::from_object(nullptr),
+            freed,
+            eng::from_object(other_),
+            eng::from_object(self),
+            eng::from_object(tree_->get_root()),
+            Variant(Dictionary()),
+            Variant(weird),
+            Variant(Array()),
+            Variant(nested),
+            Variant(godot::PoolIntArray()),
+            Variant(godot::PoolVector2Array()),
+        };
+    }
+
+    eng::SceneTree &tree() { return *tree_; }
+    bool withServices() const { return withServices_; }
+
+private:
+    bool withServices_;
+    eng::SceneTree *tree_;
+    eng::Node *level_ = nullptr;
+    eng::Node *other_ = nullptr;
+    uint64_t instanceId_ = 0;
+};
+
+Variant call(eng::Node *n, const std::string &method, const std::vector<Variant> &args, Totals &totals) {
+    std::vector<const Variant *> ptrs;
+    for (const Variant &a : args) ptrs.push_back(&a);
+    ptrs.push_back(nullptr);
+    ++totals.calls;
+    return n->call(String(method.c_str()), ptrs.data(), int(args.size()));
+}
+
+void attackClass(const eng::ScriptClass *cls, bool withServices, std::mt19937 &rng, Totals &totals) {
+    HostileScene scene(withServices);
+    auto methods = reachableMethods(cls);
+    std::shuffle(methods.begin(), methods.end(), rng);
+    for (const eng::ScriptMethod *m : methods) {
+        SCOPED_TRACE(cls->name + "." + m->name + (withServices ? " (services)" : " (no services)"));
+        eng::Node *n = scene.instance(cls);
+        ASSERT_NE(n, nullptr);
+        ++totals.methods;
+
+        // Too few arguments: refused by the wrapper before the method runs.
+        if (m->num_args > 0) {
+            eng::Log::clear();
+            call(n, m->name, {}, totals);
+            EXPECT_TRUE(eng::Log::contains("expects " + std::to_string(m->num_args) + " arguments, got 0"));
+        }
+        int arity = std::max(m->num_args, 0);
+        std::vector<Variant> pool = scene.values(n);
+        std::shuffle(pool.begin(), pool.end(), rng);
+        for (const Variant &v : pool) {
+            n = scene.instance(cls);
+            call(n, m->name, std::vector<Variant>(size_t(arity), v), totals);
+            // Mixed arguments: each position its own draw from the pool.
+            std::vector<Variant> mixed;
+            for (int i = 0; i < arity; ++i) mixed.push_back(pool[rng() % pool.size()]);
+            n = scene.instance(cls);
+            call(n, m->name, mixed, totals);
+        }
+        n = scene.instance(cls);
+        call(n, m->name, std::vector<Variant>(size_t(arity) + 3, Variant(7)), totals); // too many
+        scene.tree().iteration(1.0 / 64);
+    }
+    for (int i = 0; i < 4; ++i) scene.tree().iteration(1.0 / 32);
+}
+
+} // namespace
+
+TEST(HostileCalls, EveryRegisteredMethodSurvivesHostileArguments) {
+    ensureLibrary();
+    uint32_t seed = harnessSeed();
+    std::printf("hostile calls: seed %u (replay with PELKO_HARNESS_SEED=%u)\n", seed, seed);
+    std::mt19937 rng(seed);
+    Totals totals;
+    MarkCapture marks; // the library's failure marks are expected here; keep them off the report
+    for (eng::ScriptClass *cls : eng::ScriptRegistry::order()) {
+        if (!cls->native || cls->name == "Probe") continue;
+        ++totals.classes;
+        for (bool withServices : {true, false}) attackClass(cls, withServices, rng, totals);
+    }
+    marks.take();
+    std::printf("hostile calls: %d classes, %d methods, %ld calls\n", totals.classes, totals.methods, totals.calls);
+    EXPECT_GT(totals.classes, 0);
+}
