@@ -75,8 +75,9 @@ bool write_atomically(const std::string &path, const std::string &text, std::str
         return false;
     }
     // The rename itself lives in the directory: sync it too, or a crash could bring the old file back.
-    std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
-    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -137,7 +138,7 @@ void DataScript::setLoadFromDisk(bool from_disk) { load_from_disk_ = from_disk; 
 // object stays and only its entries change.
 void DataScript::replace_store(const Dictionary &from) {
     Dictionary copy = from.duplicate(true);
-    store_.clear();
+    store_ = Dictionary();
     Array keys = copy.keys();
     for (int i = 0; i < keys.size(); ++i) store_[keys[i]] = copy.get(keys[i]);
     if (!store_.has(kGameTime)) store_[kGameTime] = 0.0; // the clock reads the same through the metadata

@@ -68,6 +68,9 @@ typedef struct godot_gdnative_core_api_struct {
     godot_variant (*godot_method_bind_call)(godot_method_bind *bind, godot_object *obj,
                                             const godot_variant **args, int argc,
                                             godot_variant_call_error *error);
+    /* A call by name on the value (an object: its script chain, then its engine class). */
+    godot_variant (*godot_variant_call)(godot_variant *self, const godot_string *method, const godot_variant **args,
+                                        int argc, godot_variant_call_error *error);
     void (*godot_print)(const godot_string *text);
     void (*godot_print_warning)(const char *description, const char *function, const char *file, int line);
     void (*godot_print_error)(const char *description, const char *function, const char *file, int line);

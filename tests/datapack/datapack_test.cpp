@@ -666,7 +666,9 @@ TEST_F(VariantTextTest, DamagedTextNeverCrashesTheParser) {
     auto check = [](const std::string &t) {
         Variant v;
         std::string err;
-        if (!str_to_var(t, v, &err)) EXPECT_FALSE(err.empty());
+        if (!str_to_var(t, v, &err)) {
+            EXPECT_FALSE(err.empty());
+        }
     };
     for (size_t n = 0; n < text.size(); ++n) check(text.substr(0, n));
     const char damage[] = {'"', '\\', '[', ']', '{', '(', ',', ':', '-', 'e', '\0'};

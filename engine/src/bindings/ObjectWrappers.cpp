@@ -9,6 +9,8 @@
 #include <SceneTree.hpp>
 #include <Viewport.hpp>
 
+#include <vector>
+
 namespace godot {
 
 GODOT_WRAPPER(Object);
@@ -41,7 +43,25 @@ uint64_t Object::get_instance_id() const { return api && _owner ? api->godot_obj
 String Object::get_class() const { GODOT_FORWARD("Object", "get_class"); }
 bool Object::is_class(const String &cls) const { GODOT_FORWARD("Object", "is_class", cls); }
 bool Object::has_method(const String &m) const { GODOT_FORWARD("Object", "has_method", m); }
-Variant Object::callv(const String &m, const Array &args) { GODOT_FORWARD("Object", "callv", m, args); }
+Variant Object::callv(const String &m, const Array &args) {
+    if (!api || !_owner) return Variant();
+    // The engine's call by name, without boxing the name and the array into a method bind call.
+    Variant self = Variant::from_object(_owner);
+    int n = int(args.size());
+    const Variant *small[9];
+    std::vector<const Variant *> big;
+    const Variant **ptrs = small;
+    if (n > 8) {
+        big.resize(size_t(n) + 1);
+        ptrs = big.data();
+    }
+    for (int i = 0; i < n; ++i) ptrs[i] = &args[i];
+    godot_variant r = api->godot_variant_call(reinterpret_cast<godot_variant *>(&self), reinterpret_cast<const godot_string *>(&m),
+                                              reinterpret_cast<const godot_variant **>(ptrs), n, nullptr);
+    Variant out = std::move(*reinterpret_cast<Variant *>(&r));
+    reinterpret_cast<Variant *>(&r)->~Variant();
+    return out;
+}
 void Object::set_meta(const String &n, const Variant &v) { GODOT_CALL("Object", "set_meta", n, v); }
 Variant Object::get_meta(const String &n) const { GODOT_FORWARD("Object", "get_meta", n); }
 bool Object::has_meta(const String &n) const { GODOT_FORWARD("Object", "has_meta", n); }

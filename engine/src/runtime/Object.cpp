@@ -238,9 +238,15 @@ Variant Object::call(const String &method, const Variant **args, int argc, bool 
 
 Variant Object::callv(const String &method, const Array &args) {
     int n = args.size();
-    std::vector<const Variant *> ptrs(size_t(n) + 1);
-    for (int i = 0; i < n; ++i) ptrs[size_t(i)] = &args[i];
-    return call(method, ptrs.data(), n);
+    const Variant *small[9];
+    std::vector<const Variant *> big;
+    const Variant **ptrs = small;
+    if (n > 8) {
+        big.resize(size_t(n) + 1);
+        ptrs = big.data();
+    }
+    for (int i = 0; i < n; ++i) ptrs[i] = &args[i];
+    return call(method, ptrs, n);
 }
 
 bool Object::has_method(const String &method) const {

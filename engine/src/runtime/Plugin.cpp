@@ -80,6 +80,20 @@ godot_variant c_method_bind_call(godot_method_bind *bind, godot_object *obj, con
     return wrap(call_bind(mb, o, reinterpret_cast<const Variant **>(args), argc, o->get_class_name()));
 }
 
+godot_variant c_variant_call(godot_variant *self, const godot_string *method, const godot_variant **args, int argc,
+                             godot_variant_call_error *error) {
+    if (error) *error = {GODOT_CALL_ERROR_CALL_OK, 0, 0};
+    Object *o = self ? to_object(as_variant(self)) : nullptr;
+    if (!o || !method) {
+        if (error) error->error = GODOT_CALL_ERROR_CALL_ERROR_INSTANCE_IS_NULL;
+        return wrap(Variant());
+    }
+    bool found = true;
+    Variant r = o->call(as_string(method), reinterpret_cast<const Variant **>(args), argc, &found);
+    if (!found && error) error->error = GODOT_CALL_ERROR_CALL_ERROR_INVALID_METHOD;
+    return wrap(std::move(r));
+}
+
 void c_print(const godot_string *text) { Log::print(text ? as_string(text).std_str() : std::string()); }
 void c_print_warning(const char *d, const char *f, const char *file, int line) {
     Log::warning(std::string(d ? d : "") + where(f, file, line));
@@ -240,6 +254,7 @@ struct Tables {
         core.godot_get_class_constructor = c_get_class_constructor;
         core.godot_method_bind_get_method = c_method_bind_get_method;
         core.godot_method_bind_call = c_method_bind_call;
+        core.godot_variant_call = c_variant_call;
         core.godot_print = c_print;
         core.godot_print_warning = c_print_warning;
         core.godot_print_error = c_print_error;
