@@ -138,7 +138,7 @@ void DataScript::setLoadFromDisk(bool from_disk) { load_from_disk_ = from_disk; 
 // object stays and only its entries change.
 void DataScript::replace_store(const Dictionary &from) {
     Dictionary copy = from.duplicate(true);
-    store_ = Dictionary();
+    store_.clear();
     Array keys = copy.keys();
     for (int i = 0; i < keys.size(); ++i) store_[keys[i]] = copy.get(keys[i]);
     if (!store_.has(kGameTime)) store_[kGameTime] = 0.0; // the clock reads the same through the metadata

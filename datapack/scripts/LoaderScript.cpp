@@ -1,6 +1,12 @@
 #include "scripts/LoaderScript.hpp"
 
+#include "runtime/Log.hpp"
 #include "runtime/Node.hpp"
+#include "runtime/resources/PackedScene.hpp"
+#include "runtime/resources/ResourceLoader.hpp"
+#include "scripts/ScriptUtil.hpp"
+
+#include <vector>
 
 namespace datapack {
 
@@ -12,9 +18,6 @@ using eng::Variant;
 using eng::Vector2;
 
 namespace {
-
-// A missing object answers nil, as the scripts' `null`, rather than an object Variant holding nothing.
-Variant object_or_nil(const Object *obj) { return obj ? eng::from_object(obj) : Variant(); }
 
 // The held object if it is still alive.
 Variant alive_or_nil(const Variant &held) { return object_or_nil(eng::to_object(held)); }
@@ -172,10 +175,33 @@ bool LoaderScript::rootHasNode(const String &path) const { return from_root(path
 Variant LoaderScript::rootGetNode(const String &path) const { return object_or_nil(from_root(path)); }
 
 void LoaderScript::loadLevel(const String &name) {
-    // Only the hand-shake for now: instancing the level's scene comes with the resource loader,
-    // and the game library calls onLoadingComplete once the level is up.
     last_level_ = name;
-    loading_ = true;
+    loading_ = true; // the loading screen is up until the area reports back, or for good if the level is bad
+    std::string path = "res://levels/" + name.std_str() + ".tscn";
+    Node *holder = from_root("/root/Root/Level");
+    if (!holder) {
+        eng::Log::error("loader: there is no /root/Root/Level to hold the level '" + name.std_str() + "'.");
+        return;
+    }
+    eng::Ref<eng::Resource> res = eng::load_resource(path, "PackedScene");
+    auto *scene = dynamic_cast<eng::PackedScene *>(res.ptr());
+    Node *level = scene ? scene->instance() : nullptr;
+    if (!level) {
+        eng::Log::error("loader: the level '" + name.std_str() + "' (" + path + ") does not load.");
+        return;
+    }
+    cur_level_ = name;
+    // Current before the level enters the tree, so that every descendant's _ready finds its area.
+    setCurrentArea(level);
+    if (level->has_method("loadStage")) level->call("loadStage");
+    // The old level leaves the tree before the new one enters: reloading the same level keeps its
+    // node name (and so the absolute paths that spells and saves hold).
+    std::vector<Node *> old(holder->children());
+    for (Node *n : old) {
+        holder->remove_child(n);
+        n->queue_free();
+    }
+    holder->add_child(level);
 }
 
 } // namespace datapack

@@ -63,7 +63,10 @@ public:
     bool rootHasNode(const eng::String &path) const;         // a node at that path from the tree root
     eng::Variant rootGetNode(const eng::String &path) const; // that node or nil
 
-    void loadLevel(const eng::String &name); // starts loading the named level
+    // Instances res://levels/<name>.tscn, makes it the current area, stages it (loadStage) and puts
+    // it under /root/Root/Level in place of the level there; loading is on from here. An engine
+    // error names a level that does not load, and the old level then stays.
+    void loadLevel(const eng::String &name);
 
     int save_data_count() const { return save_data_count_; }             // saveData calls
     bool last_save_full() const { return last_save_full_; }              // saveData's last argument

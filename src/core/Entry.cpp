@@ -3,6 +3,9 @@
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"
+#include "world/Coin.hpp"
+#include "world/GameArea.hpp"
+#include "world/GameObject.hpp"
 
 #include <Godot.hpp>
 #include <gdnative_api.h>
@@ -31,8 +34,11 @@ template <class T, bool RunInit, class Destroyed = T> ClassEntry entry() {
 // Registration order is fixed: a class follows the registered class it extends.
 void registerClasses() {
     const ClassEntry classes[] = {
+        entry<GameArea, true>(),
         entry<GameEntity, true>(),
+        entry<GameObject, false>(),
         entry<PelkoNative, true>(),
+        entry<Coin, false, GameObject>(),
     };
     for (const ClassEntry &c : classes) {
         godot::register_class_raw(c.name, c.base, c.create, c.destroy);

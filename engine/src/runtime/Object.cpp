@@ -288,7 +288,10 @@ void Object::call_multilevel_reversed(const std::string &method, const Variant *
 }
 
 void Object::call_deferred(const String &method, const Array &args) {
-    if (SceneTree *t = SceneTree::current()) t->queue_call(this, method, args);
+    // A node queues on its own tree; other objects on the tree being run.
+    auto *node = dynamic_cast<Node *>(this);
+    SceneTree *t = node && node->tree() ? node->tree() : SceneTree::current();
+    if (t) t->queue_call(this, method, args);
     else Log::error("call_deferred without a scene tree: " + method.std_str());
 }
 

@@ -144,6 +144,8 @@ public:
     Object *owner() const { return owner_; }
     template <class T> T *owner_as() const { return dynamic_cast<T *>(owner_); }
     void set_owner(Object *o) { owner_ = o; }
+    // Runs once the owner is known, as a script's _init would.
+    virtual void on_created() {}
 
 private:
     Object *owner_ = nullptr;
@@ -157,6 +159,7 @@ public:
         cls_->create = [](Object *owner) -> void * {
             S *s = new S();
             s->set_owner(owner);
+            s->on_created();
             return static_cast<HostScript *>(s);
         };
         cls_->destroy = [](Object *, void *ud) { delete static_cast<HostScript *>(ud); };

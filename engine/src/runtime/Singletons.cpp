@@ -2,22 +2,13 @@
 
 namespace eng {
 
-// The singletons live for the whole process, as the engine's do.
+// The singletons live for the whole process, as the engine's do. Input and Performance are
+// implemented with the world classes (runtime/world/).
 ResourceLoaderSingleton *ResourceLoaderSingleton::get() {
     static ResourceLoaderSingleton *s = new ResourceLoaderSingleton();
     return s;
 }
-InputSingleton *InputSingleton::get() {
-    static InputSingleton *s = new InputSingleton();
-    return s;
-}
-PerformanceSingleton *PerformanceSingleton::get() {
-    static PerformanceSingleton *s = new PerformanceSingleton();
-    return s;
-}
 
 void ResourceLoaderSingleton::_bind_methods() {}
-void InputSingleton::_bind_methods() {}
-void PerformanceSingleton::_bind_methods() {}
 
 } // namespace eng

@@ -324,7 +324,9 @@ void Variant::_clear() {
 		case ARRAY: _in<Array>().~Array(); break;
 		case OBJECT: {
 			const detail::ObjectHooks &hooks = detail::object_hooks();
-			if (_counted && hooks.unreference) hooks.unreference(_u.o.obj);
+			// An object freed behind this value's back is gone: there is no reference left to drop.
+			bool alive = !hooks.from_instance_id || hooks.from_instance_id(_u.o.id) == _u.o.obj;
+			if (_counted && hooks.unreference && alive) hooks.unreference(_u.o.obj);
 			break;
 		}
 		default: break;

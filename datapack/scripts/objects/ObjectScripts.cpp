@@ -1,0 +1,149 @@
+#include "scripts/objects/ObjectScripts.hpp"
+
+#include "runtime/Node2D.hpp"
+#include "scripts/ScriptUtil.hpp"
+
+namespace datapack {
+
+using eng::String;
+using eng::Variant;
+using eng::Vector2;
+
+namespace {
+
+bool near_owner(const eng::HostScript &s, const Vector2 &p, double range) {
+    auto *n = s.owner_as<eng::Node2D>();
+    // Positions in the container, which stands at the area's origin.
+    return n && double(n->get_position().distance_to(p)) < range;
+}
+
+void set_type(eng::Object *owner, const char *type) {
+    if (owner) owner->set_meta("type", String(type));
+}
+
+} // namespace
+
+// ---- lever ----
+
+void LeverScript::register_class() {
+    eng::HostScriptBuilder<LeverScript> b(kPath, "Node2D");
+    b.method("canActivate", &LeverScript::canActivate)
+        .method("onActivate", &LeverScript::onActivate)
+        .method("enable", &LeverScript::enable)
+        .method("disable", &LeverScript::disable)
+        .method("isOn", &LeverScript::isOn)
+        .method("getPullCount", &LeverScript::getPullCount);
+    add_property(b.cls(), "leverKey", &LeverScript::lever_key_);
+    add_property(b.cls(), "activateRange", &LeverScript::range_);
+}
+
+void LeverScript::on_created() { set_type(owner(), "lever"); }
+bool LeverScript::canActivate(const Vector2 &p) const { return enabled_ && near_owner(*this, p, range_); }
+
+void LeverScript::onActivate() {
+    on_ = !on_;
+    ++pulls_;
+    if (!lever_key_.empty()) call_if(root_child(owner(), "data"), "setGameData", lever_key_, true);
+}
+
+void LeverScript::enable() { enabled_ = true; }
+void LeverScript::disable() { enabled_ = false; }
+bool LeverScript::isOn() const { return on_; }
+int LeverScript::getPullCount() const { return pulls_; }
+
+// ---- save area ----
+
+void SaveAreaScript::register_class() {
+    eng::HostScriptBuilder<SaveAreaScript> b(kPath, "Node2D");
+    b.method("canActivate", &SaveAreaScript::canActivate)
+        .method("onActivate", &SaveAreaScript::onActivate)
+        .method("enable", &SaveAreaScript::enable)
+        .method("disable", &SaveAreaScript::disable)
+        .method("getUseCount", &SaveAreaScript::getUseCount);
+    add_property(b.cls(), "activateRange", &SaveAreaScript::range_);
+}
+
+void SaveAreaScript::on_created() { set_type(owner(), "savearea"); }
+bool SaveAreaScript::canActivate(const Vector2 &p) const { return enabled_ && near_owner(*this, p, range_); }
+
+void SaveAreaScript::onActivate() {
+    ++uses_;
+    eng::Node *loader = root_child(owner(), "loader");
+    call_if(loader ? eng::to_object(loader->call("getHud")) : nullptr, "showSaveMenu");
+}
+
+void SaveAreaScript::enable() { enabled_ = true; }
+void SaveAreaScript::disable() { enabled_ = false; }
+int SaveAreaScript::getUseCount() const { return uses_; }
+
+// ---- switchable ----
+
+void SwitchableScript::register_class() {
+    eng::HostScriptBuilder<SwitchableScript> b(kPath, "Node2D");
+    b.method("_ready", &SwitchableScript::ready)
+        .method("enable", &SwitchableScript::enable)
+        .method("disable", &SwitchableScript::disable)
+        .method("isEnabled", &SwitchableScript::isEnabled)
+        .method("getSwitchCount", &SwitchableScript::getSwitchCount);
+    add_property(b.cls(), "enabled", &SwitchableScript::enabled_);
+}
+
+void SwitchableScript::ready() { apply(); }
+
+void SwitchableScript::enable() {
+    enabled_ = true;
+    ++switches_;
+    apply();
+}
+
+void SwitchableScript::disable() {
+    enabled_ = false;
+    ++switches_;
+    apply();
+}
+
+bool SwitchableScript::isEnabled() const { return enabled_; }
+int SwitchableScript::getSwitchCount() const { return switches_; }
+
+void SwitchableScript::apply() {
+    auto *n = owner_as<eng::Node2D>();
+    if (!n) return;
+    n->set_visible(enabled_);
+    // The shapes of the bodies and areas below it: a disabled gate lets everything through.
+    std::vector<eng::Node *> stack(n->children().begin(), n->children().end());
+    while (!stack.empty()) {
+        eng::Node *c = stack.back();
+        stack.pop_back();
+        if (c->is_class("CollisionShape2D")) c->set("disabled", !enabled_);
+        stack.insert(stack.end(), c->children().begin(), c->children().end());
+    }
+}
+
+// ---- destructible ----
+
+void DestructibleScript::register_class() {
+    eng::HostScriptBuilder<DestructibleScript>(kPath, "Node2D").method("deSpawn", &DestructibleScript::deSpawn);
+}
+
+void DestructibleScript::on_created() { set_type(owner(), "destructible"); }
+
+void DestructibleScript::deSpawn() {
+    if (auto *n = owner_as<eng::Node>()) n->queue_free();
+}
+
+// ---- area-change marker ----
+
+void AreaChangeScript::register_class() {
+    eng::HostScriptBuilder<AreaChangeScript> b(kPath, "Node2D");
+    b.method("isAreaChange", &AreaChangeScript::isAreaChange)
+        .method("getToLevel", &AreaChangeScript::getToLevel)
+        .method("getToLevelExtra", &AreaChangeScript::getToLevelExtra);
+    add_property(b.cls(), "toLevel", &AreaChangeScript::to_level_);
+    add_property(b.cls(), "toLevelExtra", &AreaChangeScript::to_level_extra_);
+}
+
+bool AreaChangeScript::isAreaChange() const { return true; }
+String AreaChangeScript::getToLevel() const { return to_level_; }
+String AreaChangeScript::getToLevelExtra() const { return to_level_extra_; }
+
+} // namespace datapack

@@ -1,0 +1,96 @@
+#pragma once
+// The pack's own level objects, under a game area's `Objects` (and `Areas`) containers: levers,
+// save areas, things switched on and off by name, destructible blocks and area-change markers.
+// Each carries the metadata "type" the area's queries look for.
+
+#include "runtime/Script.hpp"
+
+namespace datapack {
+
+// A lever ("type" lever): pulled when the player uses it nearby; pulling it stores true under its
+// key in the saved game, which opens the door that names that key.
+class LeverScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/lever.gd";
+    static void register_class();
+
+    void on_created() override;                  // metadata "type"
+    bool canActivate(const eng::Vector2 &p) const; // enabled and p closer than the range
+    void onActivate();                           // toggles; data setGameData(leverKey, true)
+    void enable();                               // can be pulled
+    void disable();                              // cannot
+    bool isOn() const;                           // pulled an odd number of times
+    int getPullCount() const;                    // onActivate calls
+
+private:
+    eng::String lever_key_;
+    double range_ = 16.0;
+    bool enabled_ = true;
+    bool on_ = false;
+    int pulls_ = 0;
+};
+
+// A save area ("type" savearea): using it opens the display's save menu.
+class SaveAreaScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/save_area.gd";
+    static void register_class();
+
+    void on_created() override;
+    bool canActivate(const eng::Vector2 &p) const; // enabled and p closer than the range
+    void onActivate();                           // the display's showSaveMenu
+    void enable();
+    void disable();
+    int getUseCount() const; // onActivate calls
+
+private:
+    double range_ = 24.0;
+    bool enabled_ = true;
+    int uses_ = 0;
+};
+
+// Something the area switches by name (`enableObject`, `disableObject`): shown and solid while
+// enabled, hidden and with its collision shapes off while disabled.
+class SwitchableScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/switchable.gd";
+    static void register_class();
+
+    void ready();        // applies the enabled flag the scene gave
+    void enable();
+    void disable();
+    bool isEnabled() const;
+    int getSwitchCount() const; // enable and disable calls
+
+private:
+    bool enabled_ = true;
+    int switches_ = 0;
+    void apply();
+};
+
+// A block made from a destructible tile ("type" destructible): `deSpawn` removes it.
+class DestructibleScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/destructible.gd";
+    static void register_class();
+
+    void on_created() override;
+    void deSpawn(); // the block is freed at the end of the frame
+};
+
+// An area-change marker under `Areas`: where the player arrives when coming from another level,
+// at its child "Position2D".
+class AreaChangeScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/area_change.gd";
+    static void register_class();
+
+    bool isAreaChange() const;           // true
+    eng::String getToLevel() const;      // the level on the other side
+    eng::String getToLevelExtra() const; // which entrance of it
+
+private:
+    eng::String to_level_, to_level_extra_;
+};
+
+} // namespace datapack

@@ -1,0 +1,264 @@
+#include "runtime/world/AStar.hpp"
+
+#include "runtime/Log.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+
+double distance(const Vector3 &a, const Vector3 &b) {
+    double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool finite(const Vector3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+} // namespace
+
+uint32_t AStar::slot_of(int64_t id) const {
+    auto it = index_.find(id);
+    return it == index_.end() ? kNone : it->second;
+}
+
+int64_t AStar::get_available_point_id() const {
+    int64_t top = 0;
+    for (auto &e : index_) top = std::max(top, e.first);
+    return index_.empty() ? 1 : top + 1;
+}
+
+void AStar::reserve(size_t points) {
+    hot_.reserve(points);
+    ids_.reserve(points);
+    out_.reserve(points);
+    in_.reserve(points);
+    scratch_.reserve(points);
+    index_.reserve(points);
+}
+
+void AStar::add_point(int64_t id, const Vector3 &position, real_t weight_scale) {
+    if (id < 0) {
+        Log::error("AStar::add_point: id " + std::to_string(id) + " is negative.");
+        return;
+    }
+    if (!finite(position)) {
+        Log::error("AStar::add_point: the position of point " + std::to_string(id) + " is not finite.");
+        return;
+    }
+    if (!(weight_scale >= 1) || !std::isfinite(weight_scale)) {
+        Log::error("AStar::add_point: the weight scale of point " + std::to_string(id) + " must be at least 1.");
+        return;
+    }
+    uint32_t s = slot_of(id);
+    if (s == kNone) {
+        if (!free_slots_.empty()) {
+            s = free_slots_.back();
+            free_slots_.pop_back();
+        } else {
+            s = uint32_t(hot_.size());
+            hot_.emplace_back();
+            ids_.push_back(-1);
+            out_.emplace_back();
+            in_.emplace_back();
+            scratch_.push_back(Scratch{0, kNone, 0, 0});
+        }
+        ids_[s] = id;
+        index_.emplace(id, s);
+    }
+    hot_[s] = Hot{position, weight_scale};
+}
+
+bool AStar::has_point(int64_t id) const { return index_.count(id) != 0; }
+
+void AStar::unlink(std::vector<uint32_t> &list, uint32_t slot) {
+    auto it = std::find(list.begin(), list.end(), slot);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+void AStar::remove_point(int64_t id) {
+    uint32_t s = slot_of(id);
+    if (s == kNone) {
+        Log::error("AStar::remove_point: point " + std::to_string(id) + " does not exist.");
+        return;
+    }
+    for (uint32_t n : out_[s]) unlink(in_[n], s);
+    for (uint32_t n : in_[s]) unlink(out_[n], s);
+    out_[s].clear();
+    in_[s].clear();
+    ids_[s] = -1;
+    index_.erase(id);
+    free_slots_.push_back(s);
+}
+
+Vector3 AStar::get_point_position(int64_t id) const {
+    uint32_t s = slot_of(id);
+    if (s == kNone) {
+        Log::error("AStar::get_point_position: point " + std::to_string(id) + " does not exist.");
+        return Vector3();
+    }
+    return hot_[s].pos;
+}
+
+void AStar::connect_points(int64_t from, int64_t to, bool bidirectional) {
+    uint32_t a = slot_of(from), b = slot_of(to);
+    if (a == kNone || b == kNone) {
+        Log::error("AStar::connect_points: point " + std::to_string(a == kNone ? from : to) + " does not exist.");
+        return;
+    }
+    if (a == b) {
+        Log::error("AStar::connect_points: can't connect point " + std::to_string(from) + " to itself.");
+        return;
+    }
+    auto link = [this](uint32_t x, uint32_t y) {
+        if (std::find(out_[x].begin(), out_[x].end(), y) != out_[x].end()) return;
+        out_[x].push_back(y);
+        in_[y].push_back(x);
+    };
+    link(a, b);
+    if (bidirectional) link(b, a);
+}
+
+void AStar::disconnect_points(int64_t id_a, int64_t id_b) {
+    uint32_t a = slot_of(id_a), b = slot_of(id_b);
+    if (a == kNone || b == kNone) {
+        Log::error("AStar::disconnect_points: point " + std::to_string(a == kNone ? id_a : id_b) + " does not exist.");
+        return;
+    }
+    unlink(out_[a], b);
+    unlink(in_[b], a);
+    unlink(out_[b], a);
+    unlink(in_[a], b);
+}
+
+bool AStar::are_points_connected(int64_t id_a, int64_t id_b) const {
+    uint32_t a = slot_of(id_a), b = slot_of(id_b);
+    if (a == kNone || b == kNone) return false;
+    auto has = [](const std::vector<uint32_t> &l, uint32_t x) { return std::find(l.begin(), l.end(), x) != l.end(); };
+    return has(out_[a], b) || has(out_[b], a);
+}
+
+int64_t AStar::get_closest_point(const Vector3 &to) const {
+    int64_t best = -1;
+    double best_d = 0;
+    for (uint32_t s = 0; s < ids_.size(); ++s) {
+        if (ids_[s] < 0) continue;
+        double d = distance(hot_[s].pos, to);
+        if (best < 0 || d < best_d || (d == best_d && ids_[s] < best)) {
+            best = ids_[s];
+            best_d = d;
+        }
+    }
+    return best;
+}
+
+void AStar::clear() {
+    hot_.clear();
+    ids_.clear();
+    out_.clear();
+    in_.clear();
+    free_slots_.clear();
+    index_.clear();
+    scratch_.clear();
+    heap_.clear();
+    path_.clear();
+}
+
+bool AStar::resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, const char *method) const {
+    a = slot_of(from);
+    b = slot_of(to);
+    if (a != kNone && b != kNone) return true;
+    Log::error(std::string("AStar::") + method + ": point " + std::to_string(a == kNone ? from : to) +
+               " does not exist.");
+    return false;
+}
+
+bool AStar::search(uint32_t from, uint32_t to) {
+    expanded_ = 0;
+    path_.clear();
+    if (++generation_ == 0) { // wrapped: forget every old mark once
+        for (Scratch &s : scratch_) s.seen = s.closed = 0;
+        generation_ = 1;
+    }
+    const uint32_t gen = generation_;
+    const Vector3 goal = hot_[to].pos;
+    // A min-heap on f; among equal f the deeper entry first, which expands fewer points.
+    auto later = [](const Open &x, const Open &y) { return x.f > y.f || (x.f == y.f && x.g < y.g); };
+    heap_.clear();
+    scratch_[from] = Scratch{0, kNone, gen, 0};
+    heap_.push_back(Open{distance(hot_[from].pos, goal), 0, from});
+    while (!heap_.empty()) {
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        const Open cur = heap_.back();
+        heap_.pop_back();
+        Scratch &cs = scratch_[cur.slot];
+        if (cs.closed == gen || cur.g > cs.g) continue; // already expanded, or a stale entry
+        cs.closed = gen;
+        ++expanded_;
+        if (cur.slot == to) {
+            for (uint32_t s = to; s != kNone; s = scratch_[s].parent) path_.push_back(s);
+            return true;
+        }
+        const Vector3 p = hot_[cur.slot].pos;
+        for (uint32_t n : out_[cur.slot]) {
+            Scratch &ns = scratch_[n];
+            if (ns.closed == gen) continue;
+            const Hot &nh = hot_[n];
+            double g = cur.g + distance(p, nh.pos) * double(nh.weight);
+            if (ns.seen == gen && g >= ns.g) continue;
+            ns.seen = gen;
+            ns.g = g;
+            ns.parent = cur.slot;
+            heap_.push_back(Open{g + distance(nh.pos, goal), g, n});
+            std::push_heap(heap_.begin(), heap_.end(), later);
+        }
+    }
+    return false;
+}
+
+godot::PoolIntArray AStar::get_id_path(int64_t from, int64_t to) {
+    godot::PoolIntArray out;
+    uint32_t a, b;
+    if (!resolve_ends(from, to, a, b, "get_id_path")) return out;
+    if (a == b) {
+        out.append(int(from));
+        return out;
+    }
+    if (!search(a, b)) return out;
+    for (size_t i = path_.size(); i-- > 0;) out.append(int(ids_[path_[i]]));
+    return out;
+}
+
+Array AStar::get_point_path(int64_t from, int64_t to) {
+    Array out;
+    uint32_t a, b;
+    if (!resolve_ends(from, to, a, b, "get_point_path")) return out;
+    if (a == b) {
+        out.append(hot_[a].pos);
+        return out;
+    }
+    if (!search(a, b)) return out;
+    for (size_t i = path_.size(); i-- > 0;) out.append(hot_[path_[i]].pos);
+    return out;
+}
+
+void AStar::_bind_methods() {
+    bind_method<AStar>("get_available_point_id", &AStar::get_available_point_id);
+    bind_method<AStar>("add_point", &AStar::add_point, {Variant(1.0)});
+    bind_method<AStar>("has_point", &AStar::has_point);
+    bind_method<AStar>("remove_point", &AStar::remove_point);
+    bind_method<AStar>("get_point_position", &AStar::get_point_position);
+    bind_method<AStar>("connect_points", &AStar::connect_points, {Variant(true)});
+    bind_method<AStar>("disconnect_points", &AStar::disconnect_points);
+    bind_method<AStar>("are_points_connected", &AStar::are_points_connected);
+    bind_method<AStar>("get_closest_point", &AStar::get_closest_point);
+    bind_method<AStar>("clear", &AStar::clear);
+    bind_method<AStar>("get_id_path", &AStar::get_id_path);
+    bind_method<AStar>("get_point_path", &AStar::get_point_path);
+}
+
+} // namespace eng

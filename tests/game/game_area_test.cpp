@@ -1,0 +1,199 @@
+// The game area's lifecycle: its ready order, frame step, loading hand-shake, resize and save.
+
+#include "WorldFixture.hpp"
+
+using namespace testing_support;
+
+namespace {
+
+class GameAreaTest : public WorldTest {
+protected:
+    datapack::LoaderScript *loader() { return datapack::loader_of(services.loader); }
+};
+
+} // namespace
+
+TEST_F(GameAreaTest, ReadyTalksToItsServicesInOrder) {
+    addServices();
+    LevelSpec spec;
+    spec.withExtraScript = true;
+    spec.controllers = 2;
+    eng::Node2D *level = makeLevel(spec);
+    level->set("musicTheme", "theme1");
+    level->set("fadeIn", 0.5);
+    Recorder::log().clear();
+    enterLevel(level);
+    std::vector<std::string> order;
+    for (const std::string &e : Recorder::log())
+        if (e.rfind("Hud.", 0) != 0 && e.rfind("Player.", 0) != 0 && e.rfind("CameraController.", 0) != 0) order.push_back(e);
+    EXPECT_EQ(order, (std::vector<std::string>{"achievements_core.onAreaChange", "Map.reset", "Map.loadData",
+                                               "ExtraScript.onReady", "Controller0.onReady", "Controller1.onReady"}));
+    EXPECT_TRUE(loader()->isFading());
+    EXPECT_EQ(loader()->getMusicLog(), (Array::make("clearConditions", "playTrack:theme1")));
+    EXPECT_EQ(String(recorderOf(achievements)->argsOf("onAreaChange")[0][0]), String("cave"));
+    EXPECT_EQ(eng::to_object(recorderOf(dynamic_cast<eng::Node *>(level->get_node(NodePath("ExtraScript"))))->argsOf("onReady")[0][0]), level);
+}
+
+TEST_F(GameAreaTest, MusicAndFadeFollowTheLoaderAndTheProperties) {
+    struct Row {
+        double fadeIn;
+        bool savedGameLoaded;
+        const char *theme;
+        std::vector<std::string> loaderCalls; // the fade and music calls, in order
+    };
+    const Row rows[] = {
+        {0.0, false, "theme1", {"clearConditions", "playTrack"}},
+        {-1.0, false, "", {"doFadeIn"}},
+        {2.0, true, "theme1", {"doFadeIn"}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.fadeIn);
+        TearDown();
+        SetUp();
+        addServices();
+        // A recording loader in place of the data pack's, to see every call it gets.
+        eng::destroy(services.loader);
+        Recorder *rec = nullptr;
+        root()->add_child(makeRecorder("Node", "loader", &rec));
+        rec->answer("loadData", r.savedGameLoaded);
+        rootObject->call("onReady");
+        eng::Node2D *level = makeLevel(LevelSpec());
+        level->set("fadeIn", r.fadeIn);
+        level->set("musicTheme", r.theme);
+        root()->add_child(level);
+        std::vector<std::string> calls;
+        for (const std::string &c : Recorder::callsTo("loader"))
+            if (c == "doFadeIn" || c == "clearConditions" || c == "playTrack") calls.push_back(c);
+        EXPECT_EQ(calls, r.loaderCalls);
+        if (r.fadeIn != 0) EXPECT_DOUBLE_EQ(double(rec->argsOf("doFadeIn")[0][0]), r.fadeIn);
+        if (!r.loaderCalls.empty() && r.loaderCalls.back() == "playTrack")
+            EXPECT_EQ(String(rec->argsOf("playTrack")[0][0]), String(r.theme));
+    }
+}
+
+TEST_F(GameAreaTest, TheLoadingHandShakeCountsOnlyLoadingFrames) {
+    // Each row: what the loader answers frame by frame, and the frame (1-based) that completes.
+    struct Row {
+        std::vector<bool> loading;
+        double delta;
+        int completesOn;
+    };
+    const Row rows[] = {
+        {{true, true, true, true, true, true}, 1.0 / 16, 3},
+        {{true, true, true, true, true, true, true}, 1.0 / 32, 5},
+        {{false, false, true, true, true, true}, 1.0 / 16, 5},
+        {{true, false, false, true, true, true}, 1.0 / 16, 5},
+        {{false, false, false}, 1.0 / 16, 0},
+    };
+    for (const Row &r : rows) {
+        TearDown();
+        SetUp();
+        addServices();
+        eng::Node2D *level = buildLevel(LevelSpec());
+        int completedOn = 0;
+        for (size_t f = 0; f < r.loading.size(); ++f) {
+            loader()->setLoading(r.loading[f]);
+            int before = loader()->getLoadingCompleteCount();
+            step(1, r.delta);
+            if (loader()->getLoadingCompleteCount() > before && !completedOn) completedOn = int(f) + 1;
+        }
+        EXPECT_EQ(completedOn, r.completesOn);
+        EXPECT_LE(loader()->getLoadingCompleteCount(), 1); // once, for good
+        EXPECT_DOUBLE_EQ(double(level->call("getAreaTimer")), r.delta * double(r.loading.size()));
+    }
+}
+
+TEST_F(GameAreaTest, HiddenControllersGetOnReadyAndAreGoneByTheSave) {
+    addServices();
+    LevelSpec spec;
+    spec.hiddenControllers = true;
+    spec.controllers = 2;
+    eng::Node2D *level = buildLevel(spec);
+    EXPECT_EQ(Recorder::callsTo("Controller0"), (std::vector<std::string>{"onReady"}));
+    step();
+    EXPECT_EQ(level->get_node(NodePath("Controllers"))->get_child_count(), 0);
+    Recorder::log().clear();
+    level->call("saveData", true);
+    EXPECT_TRUE(Recorder::callsTo("Controller0").empty());
+}
+
+TEST_F(GameAreaTest, SaveWalksTheChainInOrder) {
+    addServices();
+    LevelSpec spec;
+    spec.controllers = 1;
+    eng::Node2D *level = makeLevel(spec);
+    eng::Node *objects = level->get_node(NodePath("Objects"));
+    Recorder *saver = nullptr;
+    objects->add_child(makeRecorder("Node2D", "Saver", &saver));
+    Recorder *mute = nullptr;
+    objects->add_child(makeRecorder("Node2D", "Mute", &mute));
+    mute->only({"enable"});
+    level->add_child(makeRecorder("KinematicBody2D", "Player"));
+    enterLevel(level);
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full);
+        services.data->call("clear");
+        Recorder::log().clear();
+        level->call("saveData", full);
+        std::vector<std::string> order;
+        for (const std::string &e : Recorder::log())
+            if (e.find(".saveData") != std::string::npos) order.push_back(e);
+        EXPECT_EQ(order, (std::vector<std::string>{"Player.saveData", "Map.saveData", "Controller0.saveData", "Saver.saveData"}));
+        EXPECT_EQ(bool(recorderOf(dynamic_cast<eng::Node *>(level->get_node(NodePath("Player"))))->argsOf("saveData").back()[0]), full);
+        EXPECT_EQ(bool(services.data->call("hasGameData", "areaName")), full);
+        EXPECT_EQ(datapack::loader_of(services.loader)->last_save_full(), full);
+    }
+}
+
+TEST_F(GameAreaTest, ResizeFollowsTheLoaderAndAFreedAreaIsNotCalled) {
+    addServices();
+    eng::Node2D *level = buildLevel(LevelSpec());
+    services.loader->call("setScale", 2.0);
+    EXPECT_EQ(level->get_scale(), Vector2(2, 2));
+    level->queue_free();
+    step();
+    services.loader->call("setScale", 3.0); // the connection died with the area
+    step();
+}
+
+TEST_F(GameAreaTest, ShowAreaNameTranslatesAndUpperCases) {
+    addServices();
+    eng::Node2D *level = buildLevel(LevelSpec());
+    Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
+    level->call("showAreaName");
+    EXPECT_EQ(String(hud->argsOf("showMessage").back()[0]), String("AREA:CAVE"));
+    eng::set_translation("AREA", "Zone");
+    eng::set_translation("cave", "Grotte");
+    level->call("showAreaName");
+    eng::clear_translations();
+    EXPECT_EQ(String(hud->argsOf("showMessage").back()[0]), String("Zone:GROTTE"));
+}
+
+TEST_F(GameAreaTest, ALevelMissingARequiredNodeStillReadiesStepsAndSaves) {
+    const char *missing[] = {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups",
+                             "loader", "achievements_core", "everything"};
+    for (const char *m : missing) {
+        SCOPED_TRACE(m);
+        TearDown();
+        SetUp();
+        std::string what = m;
+        if (what != "everything") {
+            addServices(what != "achievements_core");
+            if (what == "loader") {
+                eng::destroy(services.loader);
+                services.loader = nullptr;
+                rootObject->call("onReady");
+            }
+        }
+        LevelSpec spec;
+        if (what != "loader" && what != "achievements_core" && what != "everything") spec.skip = {what};
+        if (what == "everything") spec.skip = {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups"};
+        MarkCapture marks;
+        eng::Node2D *level = buildLevel(spec);
+        step(3);
+        level->call("saveData", true);
+        level->call("resize");
+        level->call("showAreaName");
+        step();
+    }
+}
