@@ -62,6 +62,9 @@ public:
     godot::Object *cameraGet();
     godot::Object *cameraGetCtrl();
 
+    // Test and benchmark seam: the area's path graph.
+    godot::AStar *pathGraphForTests() const { return pathGraph.ptr(); }
+
     // Properties set by the level scene.
     godot::String areaName;
     godot::String musicTheme;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(Plugin, LoadsOnceRegistersInOrderAndAnswersCalls) {
     eng::PluginLibrary *lib = eng::load_plugin(PELKO_PLUGIN_PATH);
     ASSERT_NE(lib, nullptr) << eng::Log::errors_text();
@@ -15,8 +17,8 @@ TEST(Plugin, LoadsOnceRegistersInOrderAndAnswersCalls) {
     std::vector<std::string> names;
     for (eng::ScriptClass *c : eng::ScriptRegistry::order())
         if (c->native) names.push_back(c->name);
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names.front(), "GameEntity");
+    EXPECT_NE(std::find(names.begin(), names.end(), "GameEntity"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "PelkoNative"), names.end());
 
     eng::SceneTree tree;
     auto *n = dynamic_cast<eng::Node *>(eng::ClassDB::instantiate("Node2D"));

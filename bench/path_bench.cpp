@@ -1,0 +1,111 @@
+// The area's path graph on a large generated level: building it, and path queries over it.
+
+#include "world/GameArea.hpp"
+
+#include "runtime/Node.hpp"
+#include "runtime/Plugin.hpp"
+#include "runtime/Script.hpp"
+#include "runtime/physics/TileMap.hpp"
+#include "runtime/world/AStar.hpp"
+
+#include <datapack/Services.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+
+extern "C" {
+void godot_gdnative_init(godot_gdnative_init_options *options);
+void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
+void godot_nativescript_init(void *handle);
+}
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 256;
+
+// Solid borders, floors every 16 rows with a gap every 48 columns, and walls every 64 columns
+// with a door in every floor band.
+bool solid(int x, int y) {
+    if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) return true;
+    if (y % 16 == 0 && (x % 48) >= 3) return true;
+    if (x % 64 == 0 && (y % 16) < 12) return true;
+    return false;
+}
+
+struct Level {
+    eng::SceneTree tree;
+    eng::Node2D *area = nullptr;
+    Level() {
+        datapack::register_scripts();
+        eng::load_linked_plugin("pelkonative (bench)", godot_gdnative_init, godot_nativescript_init,
+                                godot_gdnative_terminate);
+        area = dynamic_cast<eng::Node2D *>(eng::ClassDB::instantiate("Node2D"));
+        area->set_name("Level");
+        eng::attach_script(area, "GameArea");
+        auto *tiles = dynamic_cast<eng::TileMap *>(eng::ClassDB::instantiate("TileMap"));
+        tiles->set_name("TileMap");
+        tiles->set_cell_size(godot::Vector2(8, 8));
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (solid(x, y)) tiles->set_cell(x, y, 0);
+        area->add_child(tiles);
+    }
+    pelko::GameArea *game() const {
+        return static_cast<pelko::GameArea *>(static_cast<godot::Object *>(eng::script_userdata(area)));
+    }
+    eng::AStar *graph() const {
+        godot::AStar *g = game()->pathGraphForTests();
+        return g ? dynamic_cast<eng::AStar *>(reinterpret_cast<eng::Object *>(g->_owner)) : nullptr;
+    }
+};
+
+Level &level() {
+    static Level *l = [] {
+        auto *lv = new Level();
+        lv->tree.get_root()->add_child(lv->area); // _ready builds the graph
+        return lv;
+    }();
+    return *l;
+}
+
+void BM_BuildPathGraph(benchmark::State &state) {
+    Level &lv = level();
+    for (auto _ : state) {
+        lv.area->call("_ready"); // builds the graph again from the same tiles (and the rest of _ready)
+    }
+    state.counters["cells"] = double(kWidth) * kHeight;
+}
+BENCHMARK(BM_BuildPathGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_FindPath(benchmark::State &state) {
+    Level &lv = level();
+    std::mt19937 rng(7);
+    std::vector<std::pair<godot::Vector2, godot::Vector2>> queries;
+    while (queries.size() < 64) {
+        int x0 = int(rng() % kWidth), y0 = int(rng() % kHeight), x1 = int(rng() % kWidth), y1 = int(rng() % kHeight);
+        if (solid(x0, y0) || solid(x1, y1)) continue;
+        queries.push_back({godot::Vector2(8.0f * x0 + 4, 8.0f * y0 + 4), godot::Vector2(8.0f * x1 + 4, 8.0f * y1 + 4)});
+    }
+    double worst = 0, seconds = 0, expanded = 0;
+    size_t found = 0;
+    for (auto _ : state) {
+        for (auto &q : queries) {
+            auto t0 = std::chrono::steady_clock::now();
+            godot::PoolVector2Array p = lv.area->call("findPath", q.first, q.second);
+            double dt = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            worst = std::max(worst, dt);
+            seconds += dt;
+            expanded += double(lv.graph()->last_expanded());
+            found += p.size() > 0;
+        }
+    }
+    state.counters["worst_ms"] = worst * 1e3;
+    state.counters["Mnodes_per_s"] = expanded / seconds / 1e6;
+    state.counters["found_share"] = double(found) / double(queries.size() * state.iterations());
+}
+BENCHMARK(BM_FindPath)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
