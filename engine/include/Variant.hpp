@@ -5,6 +5,7 @@
 #include <functional>
 #include <new>
 #include <type_traits>
+#include <vector>
 
 #include "Array.hpp"
 #include "Color.hpp"
@@ -170,6 +171,21 @@ public:
 	bool operator==(const Variant &o) const; // same type by value (containers deep), INT vs REAL numerically, objects by pointer
 	bool operator!=(const Variant &o) const; // negation of ==
 	uint32_t hash() const;                   // consistent with ==
+};
+
+// The argument vector of a call made from an array: pointers to its elements (kept on the stack
+// for the usual handful), ended by a null pointer.
+class ArgPointers {
+public:
+	explicit ArgPointers(const Array &args);
+	const Variant **data() { return _ptrs; }
+	int size() const { return _n; }
+
+private:
+	const Variant *_small[9];
+	std::vector<const Variant *> _big;
+	const Variant **_ptrs;
+	int _n;
 };
 
 static_assert(sizeof(Variant) <= 24, "Variant crosses the C boundary by value: keep it small");

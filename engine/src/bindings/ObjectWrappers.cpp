@@ -47,17 +47,9 @@ Variant Object::callv(const String &m, const Array &args) {
     if (!api || !_owner) return Variant();
     // The engine's call by name, without boxing the name and the array into a method bind call.
     Variant self = Variant::from_object(_owner);
-    int n = int(args.size());
-    const Variant *small[9];
-    std::vector<const Variant *> big;
-    const Variant **ptrs = small;
-    if (n > 8) {
-        big.resize(size_t(n) + 1);
-        ptrs = big.data();
-    }
-    for (int i = 0; i < n; ++i) ptrs[i] = &args[i];
+    ArgPointers ptrs(args);
     godot_variant r = api->godot_variant_call(reinterpret_cast<godot_variant *>(&self), reinterpret_cast<const godot_string *>(&m),
-                                              reinterpret_cast<const godot_variant **>(ptrs), n, nullptr);
+                                              reinterpret_cast<const godot_variant **>(ptrs.data()), ptrs.size(), nullptr);
     Variant out = std::move(*reinterpret_cast<Variant *>(&r));
     reinterpret_cast<Variant *>(&r)->~Variant();
     return out;

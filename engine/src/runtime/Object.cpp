@@ -237,16 +237,8 @@ Variant Object::call(const String &method, const Variant **args, int argc, bool 
 }
 
 Variant Object::callv(const String &method, const Array &args) {
-    int n = args.size();
-    const Variant *small[9];
-    std::vector<const Variant *> big;
-    const Variant **ptrs = small;
-    if (n > 8) {
-        big.resize(size_t(n) + 1);
-        ptrs = big.data();
-    }
-    for (int i = 0; i < n; ++i) ptrs[i] = &args[i];
-    return call(method, ptrs, n);
+    godot::ArgPointers ptrs(args);
+    return call(method, ptrs.data(), ptrs.size());
 }
 
 bool Object::has_method(const String &method) const {

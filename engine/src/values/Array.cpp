@@ -80,3 +80,16 @@ uint32_t Array::hash() const {
 }
 
 } // namespace godot
+
+namespace godot {
+
+ArgPointers::ArgPointers(const Array &args) : _ptrs(_small), _n(args.size()) {
+	if (_n > 8) {
+		_big.resize(size_t(_n) + 1);
+		_ptrs = _big.data();
+	}
+	for (int i = 0; i < _n; ++i) _ptrs[i] = &args[i];
+	_ptrs[_n] = nullptr;
+}
+
+} // namespace godot
