@@ -2,9 +2,12 @@
 
 #include "Color.hpp"
 #include "Node.hpp"
+#include "Ref.hpp"
 #include "Transform2D.hpp"
 
 namespace godot {
+
+class World2D;
 
 class CanvasItem : public Node {
 public:
@@ -19,6 +22,7 @@ public:
     Color get_self_modulate() const;
     void set_self_modulate(const Color &modulate);
     Transform2D get_global_transform() const;
+    Ref<World2D> get_world_2d() const; // the tree's 2D world (its physics space)
 };
 
 } // namespace godot

@@ -58,6 +58,7 @@ public:
     bool is_connected(const String &signal, const Object *target, const String &method) const;
     Variant get(const String &property) const;
     void set(const String &property, const Variant &value);
+    void set_deferred(const String &property, const Variant &value); // at the next deferred flush
     String tr(const String &message) const;                        // the translation, or the text itself
 };
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,7 @@ struct ScaleCase {
     const char *name;
     Vector2 scale;
 };
+void PrintTo(const ScaleCase &c, std::ostream *os) { *os << c.name; }
 
 class LandingTest : public PhysicsTest, public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -209,6 +211,7 @@ struct OverlapCase {
     const char *name;
     float overlap; // how far the start sinks into the floor
 };
+void PrintTo(const OverlapCase &c, std::ostream *os) { *os << c.name; }
 
 class DepenetrationTest : public PhysicsTest, public ::testing::WithParamInterface<OverlapCase> {};
 
@@ -240,6 +243,7 @@ struct PlatformCase {
     const char *name;
     Vector2 step; // per frame
 };
+void PrintTo(const PlatformCase &c, std::ostream *os) { *os << c.name; }
 
 class PlatformTest : public PhysicsTest, public ::testing::WithParamInterface<PlatformCase> {};
 
@@ -307,6 +311,7 @@ struct RayCase {
     const char *collider; // nullptr: no hit
     Vector2 position;
 };
+void PrintTo(const RayCase &c, std::ostream *os) { *os << c.name; }
 
 class RayTest : public PhysicsTest, public ::testing::WithParamInterface<RayCase> {
 protected:
@@ -387,6 +392,19 @@ TEST_F(PhysicsTest, ARayWithNonFiniteEndsHitsNothing) {
     EXPECT_TRUE(Log::contains("finite"));
 }
 
+TEST_F(PhysicsTest, ALongRayOverASparseMapCostsNoMoreThanItsCells) {
+    auto *map = tiles(root());
+    map->set_cell(0, 0, 1, false, false, false);
+    map->set_cell(2000000000, 0, 1, false, false, false); // two billion cells of nothing between
+    step();
+    RayQuery q;
+    q.from = Vector2(100, 4);
+    q.to = Vector2(1.7e10f, 4);
+    Dictionary hit = tree.stage<PhysicsSpace>()->intersect_ray(q);
+    ASSERT_FALSE(hit.empty());
+    EXPECT_NEAR(Vector2(hit["position"]).x, 1.6e10, 1e4);
+}
+
 // ---- areas ----
 
 enum Other { BODY, AREA };
@@ -397,6 +415,7 @@ struct PairCase {
     Other other;
     bool detected;
 };
+void PrintTo(const PairCase &c, std::ostream *os) { *os << c.name; }
 
 class AreaPairTest : public PhysicsTest, public ::testing::WithParamInterface<PairCase> {};
 
@@ -452,6 +471,7 @@ struct LeaveCase {
     void (*act)(Area2D *area, KinematicBody2D *other);
     bool immediate; // the exit comes inside the call, not at a later frame
 };
+void PrintTo(const LeaveCase &c, std::ostream *os) { *os << c.name; }
 
 class AreaLeaveTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
 
@@ -468,6 +488,7 @@ TEST_P(AreaLeaveTest, EndsTheOverlapWithOneExit) {
     step(4);
     EXPECT_EQ(g_log, (Log_{"entered:Other", "exited:Other"}));
     EXPECT_EQ(area->get_overlapping_bodies().size(), 0);
+    if (!area->get_parent()) destroy(area);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -478,10 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                       o->get_parent()->remove_child(o);
                       o->queue_free();
                   }, true},
-        LeaveCase{"area_removed", [](Area2D *a, KinematicBody2D *) {
-                      a->get_parent()->remove_child(a);
-                      a->queue_free();
-                  }, true},
+        LeaveCase{"area_removed", [](Area2D *a, KinematicBody2D *) { a->get_parent()->remove_child(a); }, true},
         LeaveCase{"monitoring_off", [](Area2D *a, KinematicBody2D *) { a->set_monitoring(false); }, true},
         LeaveCase{"mask_to_zero", [](Area2D *a, KinematicBody2D *) { a->set_collision_mask(0); }, false}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -20,6 +20,7 @@ using godot::Rect2;
 using godot::String;
 using godot::Variant;
 using godot::Vector2;
+using godot::real_t;
 
 namespace testing_support {
 

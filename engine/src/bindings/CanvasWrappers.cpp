@@ -5,6 +5,7 @@
 #include <CanvasItem.hpp>
 #include <Godot.hpp>
 #include <Node2D.hpp>
+#include <World2D.hpp>
 
 namespace godot {
 
@@ -21,6 +22,10 @@ void CanvasItem::set_modulate(const Color &c) { GODOT_CALL("CanvasItem", "set_mo
 Color CanvasItem::get_self_modulate() const { GODOT_FORWARD("CanvasItem", "get_self_modulate"); }
 void CanvasItem::set_self_modulate(const Color &c) { GODOT_CALL("CanvasItem", "set_self_modulate", c); }
 Transform2D CanvasItem::get_global_transform() const { GODOT_FORWARD("CanvasItem", "get_global_transform"); }
+Ref<World2D> CanvasItem::get_world_2d() const {
+    GODOT_BIND("CanvasItem", "get_world_2d");
+    return Ref<World2D>(detail::ecall(mb, _owner));
+}
 
 Node2D *Node2D::_new() {
     if (!api) return nullptr;

@@ -71,6 +71,7 @@ bool Object::is_connected(const String &s, const Object *t, const String &m) con
 }
 Variant Object::get(const String &p) const { GODOT_FORWARD("Object", "get", p); }
 void Object::set(const String &p, const Variant &v) { GODOT_CALL("Object", "set", p, v); }
+void Object::set_deferred(const String &p, const Variant &v) { GODOT_CALL("Object", "set_deferred", p, v); }
 String Object::tr(const String &m) const { GODOT_FORWARD("Object", "tr", m); }
 
 int Reference::get_reference_count() const { GODOT_FORWARD("Reference", "get_reference_count"); }

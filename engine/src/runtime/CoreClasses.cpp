@@ -33,6 +33,11 @@ void Object::_bind_methods() {
         o->emit_signal(String(*a[0]), a + 1, n - 1);
         return Variant();
     });
+    bind_vararg(C, "set_deferred", 2, 2, [](Object *o, const Variant **a, int) {
+        // As the engine does it: the property is set at the next deferred flush.
+        o->call_deferred("set", Array::make(*a[0], *a[1]));
+        return Variant();
+    });
     bind_method<Object>("set_meta", &Object::set_meta);
     bind_method<Object>("get_meta", &Object::get_meta);
     bind_method<Object>("has_meta", &Object::has_meta);

@@ -20,7 +20,7 @@ public:
     Array get_overlapping_bodies() const;
     Array get_overlapping_areas() const;
 
-    bool is_area() const override { return true; }
+    BodyKind body_kind() const override { return BodyKind::AREA; }
 
 private:
     friend class PhysicsSpace;

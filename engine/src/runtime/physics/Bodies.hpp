@@ -17,6 +17,7 @@ public:
     bool is_on_wall() const { return on_wall_; }
     bool is_on_ceiling() const { return on_ceiling_; }
     Vector2 get_floor_velocity() const { return floor_velocity_; }
+    BodyKind body_kind() const override { return BodyKind::KINEMATIC; }
 
     // The gap kept to what the body rests on or slides along.
     static constexpr double SAFE_MARGIN = 0.08;
@@ -42,7 +43,9 @@ public:
     real_t get_linear_damp() const { return linear_damp_; }
     void set_linear_damp(real_t d);
 
-    bool integrates() const { return mode_ == MODE_RIGID || mode_ == MODE_CHARACTER; }
+    BodyKind body_kind() const override {
+        return mode_ == MODE_KINEMATIC ? BodyKind::KINEMATIC : mode_ == MODE_STATIC ? BodyKind::STATIC : BodyKind::RIGID;
+    }
     // The step's velocity for a body moved by its transform (KINEMATIC mode).
     void set_derived_velocity(const Vector2 &v) { linear_velocity_ = v; }
 

@@ -39,21 +39,28 @@ void CollisionObject2D::set_collision_mask_bit(int64_t bit, bool value) {
     if (bit_ok(bit, "set_collision_mask_bit")) set_collision_mask(with_bit(mask_, bit, value));
 }
 
-Transform2D CollisionObject2D::collect_boxes(std::vector<ShapeBox> &out) const {
-    Transform2D owner = get_global_transform();
-    int index = 0;
-    for (Node *c : children()) {
-        auto *cs = dynamic_cast<CollisionShape2D *>(c);
-        if (!cs) continue;
-        int shape = index++;
-        if (cs->is_disabled()) continue;
-        auto *rect = dynamic_cast<RectangleShape2D *>(cs->get_shape().ptr());
-        if (!rect) continue;
-        Vector2 e = rect->get_extents();
-        phys::Box b = phys::Box::of_rect(owner * cs->get_transform(), -e.x, -e.y, e.x, e.y);
-        if (b.finite()) out.push_back(ShapeBox{b, shape});
+void CollisionObject2D::shape_owners(std::vector<CollisionShape2D *> &out) const {
+    for (Node *c : children())
+        if (auto *cs = dynamic_cast<CollisionShape2D *>(c)) out.push_back(cs);
+}
+
+void CollisionObject2D::boxes_of(const Transform2D &global, const std::vector<CollisionShape2D *> &owners,
+                                 std::vector<ShapeBox> &out) {
+    for (size_t i = 0; i < owners.size(); ++i) {
+        const CollisionShape2D *cs = owners[i];
+        Vector2 e;
+        if (cs->is_disabled() || !cs->get_shape().is_valid() || !cs->get_shape()->rect_extents(e)) continue;
+        phys::Box b = phys::Box::of_rect(global * cs->get_transform(), -e.x, -e.y, e.x, e.y);
+        if (b.finite()) out.push_back(ShapeBox{b, int(i)});
     }
-    return owner;
+}
+
+Transform2D CollisionObject2D::collect_boxes(std::vector<ShapeBox> &out) const {
+    std::vector<CollisionShape2D *> owners;
+    shape_owners(owners);
+    Transform2D global = get_global_transform();
+    boxes_of(global, owners, out);
+    return global;
 }
 
 void CollisionObject2D::_bind_methods() {

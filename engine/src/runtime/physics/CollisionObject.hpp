@@ -9,7 +9,7 @@
 
 namespace eng {
 
-class PhysicsSpace;
+class CollisionShape2D;
 
 // What a collision object answers when the space asks for its global boxes; `shape` is the
 // index of the owning CollisionShape2D among the object's shape children.
@@ -17,6 +17,14 @@ struct ShapeBox {
     phys::Box box;
     int shape = 0;
 };
+
+// Two objects interact when either one's layer is in the other's mask.
+inline bool layers_pair(uint32_t layer_a, uint32_t mask_a, uint32_t layer_b, uint32_t mask_b) {
+    return (layer_a & mask_b) || (layer_b & mask_a);
+}
+
+// How the space treats an object: what moves it, and whether it is an area.
+enum class BodyKind { STATIC, KINEMATIC, RIGID, AREA };
 
 class CollisionObject2D : public Node2D {
     ENG_CLASS(CollisionObject2D, Node2D)
@@ -35,8 +43,14 @@ public:
     // Appends the global box of every enabled rectangle shape child and answers the object's
     // global transform. Rotations other than quarter turns give the rotated rectangle's bounds.
     Transform2D collect_boxes(std::vector<ShapeBox> &out) const;
+    // The same from a known list of shape children.
+    static void boxes_of(const Transform2D &global, const std::vector<CollisionShape2D *> &owners,
+                         std::vector<ShapeBox> &out);
+    // The CollisionShape2D children, in child order.
+    void shape_owners(std::vector<CollisionShape2D *> &out) const;
 
-    virtual bool is_area() const { return false; }
+    virtual BodyKind body_kind() const { return BodyKind::STATIC; }
+    bool is_area() const { return body_kind() == BodyKind::AREA; }
 
     // The space's bookkeeping slot while the object is in a tree.
     int space_slot = -1;

@@ -14,6 +14,8 @@ public:
     // Bumped by every edit of any shape: a shape resource is shared by many nodes, so the space
     // re-reads every box instead of tracking who uses which resource.
     static uint64_t generation();
+    // The half size of a rectangle shape; false for any other shape, which collides with nothing.
+    virtual bool rect_extents(Vector2 &) const { return false; }
 
 protected:
     static void changed();
@@ -24,6 +26,10 @@ class RectangleShape2D : public Shape2D {
 public:
     Vector2 get_extents() const { return extents_; }
     void set_extents(const Vector2 &e);
+    bool rect_extents(Vector2 &out) const override {
+        out = extents_;
+        return true;
+    }
 
 private:
     Vector2 extents_{10, 10};

@@ -23,8 +23,6 @@ constexpr double GRAVITY = 98.0; // downwards, the world's default
 constexpr double DEFAULT_LINEAR_DAMP = 0.1;
 constexpr double OVERLAP_EPS = 1e-4; // touching is not overlapping
 
-bool pairs(uint32_t la, uint32_t ma, uint32_t lb, uint32_t mb) { return (la & mb) || (lb & ma); }
-
 bool erase_id(std::vector<uint64_t> &v, uint64_t id) {
     auto it = std::find(v.begin(), v.end(), id);
     if (it == v.end()) return false;
@@ -66,20 +64,9 @@ PhysicsSpace::Entry *PhysicsSpace::entry_of(const CollisionObject2D *obj) {
     return &entries_[size_t(s)];
 }
 
-PhysicsSpace::Kind PhysicsSpace::kind_of(const CollisionObject2D *obj) {
-    if (obj->is_area()) return AREA;
-    if (dynamic_cast<const KinematicBody2D *>(obj)) return KINEMATIC;
-    if (auto *rb = dynamic_cast<const RigidBody2D *>(obj)) {
-        if (rb->get_mode() == RigidBody2D::MODE_KINEMATIC) return KINEMATIC;
-        if (rb->get_mode() == RigidBody2D::MODE_STATIC) return STATIC;
-        return RIGID;
-    }
-    return STATIC;
-}
-
 void PhysicsSpace::node_entered(Node *node) {
     if (auto *cs = dynamic_cast<CollisionShape2D *>(node)) {
-        mark_dirty(dynamic_cast<CollisionObject2D *>(cs->get_parent()));
+        shapes_changed(dynamic_cast<CollisionObject2D *>(cs->get_parent()));
         return;
     }
     if (auto *map = dynamic_cast<TileMap *>(node)) {
@@ -110,7 +97,7 @@ void PhysicsSpace::node_entered(Node *node) {
 
 void PhysicsSpace::node_exiting(Node *node) {
     if (auto *cs = dynamic_cast<CollisionShape2D *>(node)) {
-        mark_dirty(dynamic_cast<CollisionObject2D *>(cs->get_parent()));
+        shapes_changed(dynamic_cast<CollisionObject2D *>(cs->get_parent()));
         return;
     }
     if (auto *map = dynamic_cast<TileMap *>(node)) {
@@ -149,6 +136,11 @@ void PhysicsSpace::mark_dirty(CollisionObject2D *obj) {
     dirty_.push_back(obj->space_slot);
 }
 
+void PhysicsSpace::shapes_changed(CollisionObject2D *obj) {
+    if (Entry *e = entry_of(obj)) e->owners_valid = false;
+    mark_dirty(obj);
+}
+
 void PhysicsSpace::mark_subtree_dirty(Node *node) {
     if (!node) return;
     if (dynamic_cast<CollisionShape2D *>(node)) mark_dirty(dynamic_cast<CollisionObject2D *>(node->get_parent()));
@@ -170,7 +162,14 @@ void PhysicsSpace::refresh(int slot) {
     Entry &e = entries_[size_t(slot)];
     e.dirty = false;
     e.shapes.clear();
-    e.origin = Vec(e.obj->collect_boxes(e.shapes).get_origin());
+    if (!e.owners_valid) {
+        e.owners.clear();
+        e.obj->shape_owners(e.owners);
+        e.owners_valid = true;
+    }
+    Transform2D global = e.obj->get_global_transform();
+    e.origin = Vec(global.get_origin());
+    CollisionObject2D::boxes_of(global, e.owners, e.shapes);
     if (e.shapes.empty()) {
         grid_.remove(slot, e.span);
         e.span = GridSpan();
@@ -205,9 +204,9 @@ void PhysicsSpace::prepare_query() {
 }
 
 phys::Vec PhysicsSpace::velocity_of(const Entry &e) const {
-    switch (kind_of(e.obj)) {
-    case KINEMATIC: return e.velocity;
-    case RIGID: return Vec(static_cast<RigidBody2D *>(e.obj)->get_linear_velocity());
+    switch (e.obj->body_kind()) {
+    case BodyKind::KINEMATIC: return e.velocity;
+    case BodyKind::RIGID: return Vec(static_cast<RigidBody2D *>(e.obj)->get_linear_velocity());
     default: return Vec();
     }
 }
@@ -215,7 +214,7 @@ phys::Vec PhysicsSpace::velocity_of(const Entry &e) const {
 int PhysicsSpace::active_objects() const {
     int n = 0;
     for (const Entry &e : entries_)
-        if (e.obj && (kind_of(e.obj) == KINEMATIC || kind_of(e.obj) == RIGID)) ++n;
+        if (e.obj && (e.obj->body_kind() == BodyKind::KINEMATIC || e.obj->body_kind() == BodyKind::RIGID)) ++n;
     return n;
 }
 
@@ -238,12 +237,12 @@ void PhysicsSpace::physics_step(double delta) {
 void PhysicsSpace::derive_kinematic_velocities(double delta) {
     for (Entry &e : entries_) {
         if (!e.obj) continue;
-        Kind k = kind_of(e.obj);
-        if (k == KINEMATIC && delta > 0) {
+        bool kinematic = e.obj->body_kind() == BodyKind::KINEMATIC;
+        if (kinematic && delta > 0) {
             e.velocity = (e.origin - e.prev_origin) * (1.0 / delta);
             if (!e.velocity.finite()) e.velocity = Vec();
             if (auto *rb = dynamic_cast<RigidBody2D *>(e.obj)) rb->set_derived_velocity(e.velocity.v2());
-        } else if (k != KINEMATIC) {
+        } else if (!kinematic) {
             e.velocity = Vec();
         }
         e.prev_origin = e.origin;
@@ -254,7 +253,7 @@ void PhysicsSpace::integrate_rigid(double delta) {
     if (!(delta > 0)) return;
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry &e = entries_[i];
-        if (!e.obj || kind_of(e.obj) != RIGID) continue;
+        if (!e.obj || e.obj->body_kind() != BodyKind::RIGID) continue;
         auto *rb = static_cast<RigidBody2D *>(e.obj);
         Vec v(rb->get_linear_velocity());
         v.y += GRAVITY * double(rb->get_gravity_scale()) * delta;
@@ -283,14 +282,14 @@ void PhysicsSpace::overlaps_of(Entry &a, Found &bodies, Found &areas) {
         return false;
     };
     for_candidates(a.bounds, [&](int, Entry &c) {
-        if (&c == &a || !pairs(la, ma, c.obj->layer(), c.obj->mask())) return;
+        if (&c == &a || !layers_pair(la, ma, c.obj->layer(), c.obj->mask())) return;
         bool is_area = c.obj->is_area();
         if (is_area && !static_cast<Area2D *>(c.obj)->is_monitorable()) return;
         if (!any_overlap(c.shapes)) return;
         (is_area ? areas : bodies).emplace_back(c.seq, c.id);
     });
     for (const MapEntry &m : maps_) {
-        if (!m.map->collides() || !pairs(la, ma, m.map->layer(), m.map->mask())) continue;
+        if (!m.map->collides() || !layers_pair(la, ma, m.map->layer(), m.map->mask())) continue;
         MapView view(m.map);
         if (!view.ok) continue;
         bool found = false;

@@ -51,6 +51,7 @@ public:
     void node_exiting(Node *node) override;
 
     void mark_dirty(CollisionObject2D *obj);
+    void shapes_changed(CollisionObject2D *obj); // a shape child came or went
     void mark_subtree_dirty(Node *node);
     // A transform set through an engine method: collision objects under the node move now.
     void note_transform_change(Node *node);
@@ -68,10 +69,11 @@ public:
     SceneTree *tree() const { return tree_; }
 
 private:
-    enum Kind { STATIC, KINEMATIC, RIGID, AREA };
     struct Entry {
         CollisionObject2D *obj = nullptr; // null: a free slot
         uint64_t id = 0, seq = 0;
+        std::vector<CollisionShape2D *> owners; // the shape children, while owners_valid
+        bool owners_valid = false;
         std::vector<ShapeBox> shapes;
         phys::Box bounds;
         GridSpan span;
@@ -107,7 +109,6 @@ private:
     World2D *world_ = nullptr; // held by one reference
 
     Entry *entry_of(const CollisionObject2D *obj);
-    static Kind kind_of(const CollisionObject2D *obj);
     void refresh(int slot);
     void refresh_all();
     void refresh_dirty();

@@ -16,8 +16,6 @@ using phys::Vec;
 
 namespace {
 
-bool pairs(uint32_t la, uint32_t ma, uint32_t lb, uint32_t mb) { return (la & mb) || (lb & ma); }
-
 // Walks the cells a segment crosses, nearest first, up to `limit` (a fraction of the segment),
 // and answers the first solid one it really meets in global space.
 bool ray_through_map(const MapView &v, const Vec &from, const Vec &d, double limit, double &t_hit, Vec &normal,
@@ -52,8 +50,28 @@ bool ray_through_map(const MapView &v, const Vec &from, const Vec &d, double lim
     double tdx = dir.x != 0 ? 1 / std::fabs(dir.x) : inf, tdy = dir.y != 0 ? 1 / std::fabs(dir.y) : inf;
     double span = double(bx1 - bx0) + double(by1 - by0) + 4;
     double along = std::ceil(std::fabs(dir.x) * (t1 - t0)) + std::ceil(std::fabs(dir.y) * (t1 - t0)) + 4;
-    int64_t steps = int64_t(std::min(span, along));
-    for (int64_t i = 0; i <= steps; ++i) {
+    double steps = std::min(span, along);
+    if (steps > 4 * double(v.map->used_count()) + 64) {
+        // Mostly empty cells along the way (a sparse map): testing every used cell is cheaper.
+        Vec e = a + dir * t1;
+        int64_t x0 = MapView::clamp_cell(std::floor(std::min(start.x, e.x))), x1 = MapView::clamp_cell(std::floor(std::max(start.x, e.x)));
+        int64_t y0 = MapView::clamp_cell(std::floor(std::min(start.y, e.y))), y1 = MapView::clamp_cell(std::floor(std::max(start.y, e.y)));
+        bool found = false;
+        v.map->for_each_solid(x0, y0, x1, y1, [&](int64_t x, int64_t y) {
+            double t;
+            Vec n;
+            if (phys::segment_hits_box(from, d, v.cell_box(x, y), t, n) && t <= limit && (!found || t < t_hit)) {
+                found = true;
+                t_hit = t;
+                normal = n;
+                cell_x = x;
+                cell_y = y;
+            }
+            return true;
+        });
+        return found;
+    }
+    for (int64_t i = 0; i <= int64_t(steps); ++i) {
         if (v.map->solid_at(ix, iy)) {
             double t;
             Vec n;
@@ -84,13 +102,13 @@ void PhysicsSpace::gather_obstacles(const CollisionObject2D *mover, const Box &r
     prepare_query();
     uint32_t lm = mover->layer(), mm = mover->mask();
     for_candidates(region, [&](int, Entry &e) {
-        if (e.obj == mover || e.obj->is_area() || !pairs(lm, mm, e.obj->layer(), e.obj->mask())) return;
+        if (e.obj == mover || e.obj->is_area() || !layers_pair(lm, mm, e.obj->layer(), e.obj->mask())) return;
         Vec v = velocity_of(e);
         for (const ShapeBox &s : e.shapes)
             if (s.box.reaches(region)) out.push_back(Obstacle{s.box, 0, e.id, v});
     });
     for (const MapEntry &m : maps_) {
-        if (!m.map->collides() || !pairs(lm, mm, m.map->layer(), m.map->mask())) continue;
+        if (!m.map->collides() || !layers_pair(lm, mm, m.map->layer(), m.map->mask())) continue;
         MapView view(m.map);
         int64_t x0, y0, x1, y1;
         if (!view.ok || !view.range(region, x0, y0, x1, y1)) continue;

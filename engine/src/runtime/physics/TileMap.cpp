@@ -10,14 +10,13 @@ namespace eng {
 
 // ---- TileSet ----
 
-bool TileSet::is_tile_solid(int64_t id) const {
-    return std::find(non_solid_.begin(), non_solid_.end(), id) == non_solid_.end();
-}
+bool TileSet::is_tile_solid(int64_t id) const { return !std::binary_search(non_solid_.begin(), non_solid_.end(), id); }
 
 void TileSet::set_tile_solid(int64_t id, bool solid) {
-    auto it = std::find(non_solid_.begin(), non_solid_.end(), id);
-    if (solid && it != non_solid_.end()) non_solid_.erase(it);
-    if (!solid && it == non_solid_.end()) non_solid_.push_back(id);
+    auto it = std::lower_bound(non_solid_.begin(), non_solid_.end(), id);
+    bool listed = it != non_solid_.end() && *it == id;
+    if (solid && listed) non_solid_.erase(it);
+    if (!solid && !listed) non_solid_.insert(it, id);
 }
 
 Array TileSet::get_non_solid_tiles() const {
@@ -28,7 +27,9 @@ Array TileSet::get_non_solid_tiles() const {
 
 void TileSet::set_non_solid_tiles(const Array &ids) {
     non_solid_.clear();
-    for (int i = 0; i < ids.size(); ++i) set_tile_solid(int64_t(ids[i]), false);
+    for (int i = 0; i < ids.size(); ++i) non_solid_.push_back(int64_t(ids[i]));
+    std::sort(non_solid_.begin(), non_solid_.end());
+    non_solid_.erase(std::unique(non_solid_.begin(), non_solid_.end()), non_solid_.end());
 }
 
 // ---- TileMap ----

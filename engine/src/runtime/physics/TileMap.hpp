@@ -24,7 +24,7 @@ public:
     void set_non_solid_tiles(const Array &ids);
 
 private:
-    std::vector<int64_t> non_solid_;
+    std::vector<int64_t> non_solid_; // sorted
 };
 
 class TileMap : public Node2D {
@@ -60,6 +60,7 @@ public:
     uint32_t layer() const { return layer_; }
     uint32_t mask() const { return mask_; }
     bool collides() const { return collision_enabled_ && used_ > 0; }
+    size_t used_count() const { return used_; }
     bool solid_at(int64_t x, int64_t y) const;
     // Calls f(x, y) for every solid cell in the inclusive range, visiting only stored chunks,
     // until f answers false.
