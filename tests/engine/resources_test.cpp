@@ -406,10 +406,15 @@ const BrokenFile kBroken[] = {
     {"[gd_scene format=2]\n[ext_resource path=\"res://scenes/coin.tscn\" type=\"PackedScene\" id=1]\n"
      "[ext_resource path=\"res://scenes/coin.tscn\" type=\"PackedScene\" id=1]\n", 3, "[ext_resource] id 1 is declared twice"},
     {"[gd_scene format=2]\n[ext_resource path=\"res://scenes/coin.tscn\" type=\"Texture\" id=1]\n", 2, "Can't load dependency"},
+    {"[gd_scene format=2]\n[sub_resource type=\"Animation\" id=1]\ntracks/0/type = \"method\"\ntracks/0/keys = "
+     "{ \"times\": PoolRealArray( 0 ), \"values\": [ { \"method\": \"m\", \"args\": [ SubResource( 1 ) ] } ] }\n",
+     4, "SubResource( 1 ) refers to itself"},
     {"[gd_scene format=2]\n[sub_resource type=\"Nope\" id=1]\n", 2, "Can't create a sub-resource of type 'Nope'"},
     {"[gd_scene format=2]\n[sub_resource type=\"Node\" id=1]\n", 2, "Can't create a sub-resource of type 'Node'"},
     {"[gd_scene format=2]\n[node name=\"A\" type=\"Node\" parent=\".\"]\n", 2, "The first node is the scene's root and has no parent"},
     {"[gd_scene format=2]\n[node name=\"A\" type=\"Node\"]\n[node name=\"B\" type=\"Node\"]\n", 3, "Node 'B' needs a parent"},
+    {"[gd_scene format=2]\n[node name=\"A\" type=\"Node\"]\n[node name=\"B\" type=\"Node\" parent=\"\"]\n", 3,
+     "Node 'B' needs a parent"},
     {"[gd_scene format=2]\n[node name=\"A\" type=\"Resource\"]\n", 2, "Node 'A': 'Resource' is not a node class"},
     {"[gd_scene format=2]\n[node name=\"A\"]\n", 2, "The root node needs a type"},
     {"[gd_scene format=2]\n[node name=\"A\" type=\"Node\" groups=[ 1 ]]\n", 2, "Node groups are an array of strings"},
@@ -464,7 +469,6 @@ TEST_F(ResourcesTest, AFailingInstanceLeavesNothingBehind) {
 }
 
 TEST_F(ResourcesTest, AnimationsKeepTheirTracksAndKeys) {
-    if (!ClassDB::get("Animation")) GTEST_SKIP() << "no Animation class in this build";
     const char *text = R"([gd_scene format=2]
 
 [sub_resource type="Animation" id=1]
@@ -492,14 +496,24 @@ tracks/1/keys = {
 }
 
 [node name="A" type="Node2D"]
-__meta__ = { "anim": SubResource( 1 ) }
+
+[node name="AnimationPlayer" type="AnimationPlayer" parent="."]
+anims/Fade = SubResource( 1 )
 )";
     Ref<PackedScene> s = PackedScene::from_text(text, "res://inline.tscn");
     ASSERT_TRUE(s.is_valid()) << Log::errors_text();
     Node *root = s->instance();
     ASSERT_NE(root, nullptr);
-    Object *anim = to_object(root->get_meta("anim"));
+    Node *player = root->get_node(NodePath("AnimationPlayer"));
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(bool(player->call("has_animation", "Fade"))) << Log::errors_text();
+    Object *anim = to_object(player->call("get_animation", "Fade"));
     ASSERT_NE(anim, nullptr);
+    // The players of every instance share the scene's one animation resource.
+    Node *second = s->instance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(to_object(second->get_node(NodePath("AnimationPlayer"))->call("get_animation", "Fade")), anim);
+    destroy(second);
     EXPECT_EQ(String(anim->get("resource_name")), String("Fade"));
     EXPECT_DOUBLE_EQ(double(anim->get("length")), 0.5);
     EXPECT_TRUE(bool(anim->get("loop")));

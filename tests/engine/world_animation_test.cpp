@@ -185,6 +185,23 @@ TEST_F(AnimationTest, ValueTracksBlendRealsVectorsColoursAndHoldTheRest) {
     }
 }
 
+TEST_F(AnimationTest, DiscreteTrackSetsOnlyWhenAKeyIsPassed) {
+    Ref<Animation> a = slide(1.0);
+    a->value_track_set_update_mode(0, Animation::UPDATE_DISCRETE);
+    a->track_insert_key(0, 0.5, Vector2(50, 0));
+    player->add_animation("D", a);
+    player->play("D");
+    step(1);
+    EXPECT_EQ(target->get_position(), Vector2(0, 0));
+    target->set_position(Vector2(-1, -1)); // a continuous track would overwrite this at once
+    step(1);
+    EXPECT_EQ(target->get_position(), Vector2(-1, -1));
+    step(1);
+    EXPECT_EQ(target->get_position(), Vector2(50, 0));
+    step(1);
+    EXPECT_EQ(target->get_position(), Vector2(100, 0)); // the key at the end, as the animation ends
+}
+
 TEST_F(AnimationTest, EditsToASharedResourceReachEveryPlayer) {
     auto *other = new AnimationPlayer();
     Node2D *second = new Node2D();
@@ -224,8 +241,9 @@ TEST_F(AnimationTest, MethodKeysRunThroughTheDeferredQueueAfterTheIdleStep) {
     step(1);
     EXPECT_EQ(g_events, std::vector<std::string>{"method:start"});
     step(1);
-    // The end's key was queued during the idle step, so the synchronous signal comes first.
-    EXPECT_EQ(g_events, (std::vector<std::string>{"method:start", "method:middle", "finished:M", "method:end"}));
+    // Both keys were passed in the idle step that ended the animation; they wait for the deferred
+    // flush, so the synchronous signal comes first.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"method:start", "finished:M", "method:middle", "method:end"}));
     step(4);
     EXPECT_EQ(g_events.size(), 4u);
 }

@@ -156,4 +156,30 @@ TEST(AStar, GraphEditsAndRefusals) {
     EXPECT_FALSE(a->has_point(0));
 }
 
+TEST(AStar, APointWithMoreConnectionsThanFitInPlace) {
+    Log::clear();
+    Ref<AStar> a(new AStar());
+    a->add_point(0, Vector3());
+    for (int i = 1; i <= 10; ++i) {
+        double t = i * 2 * M_PI / 10;
+        a->add_point(i, Vector3(real_t(std::cos(t)), real_t(std::sin(t)), 0));
+        a->connect_points(0, i);
+    }
+    auto path = [&](int from, int to) {
+        std::vector<int> out;
+        for (int id : a->get_id_path(from, to)) out.push_back(id);
+        return out;
+    };
+    EXPECT_EQ(path(9, 10), (std::vector<int>{9, 0, 10}));
+    a->disconnect_points(0, 2); // a connection stored in place, refilled from the spill
+    a->remove_point(3);
+    EXPECT_FALSE(a->are_points_connected(0, 2));
+    EXPECT_TRUE(a->are_points_connected(10, 0));
+    EXPECT_EQ(path(2, 10), std::vector<int>{});
+    EXPECT_EQ(path(10, 1), (std::vector<int>{10, 0, 1}));
+    a->remove_point(0);
+    for (int i : {1, 4, 10}) EXPECT_EQ(path(i, 5), std::vector<int>{}) << i;
+    EXPECT_TRUE(Log::errors_text().empty()) << Log::errors_text();
+}
+
 } // namespace

@@ -1,5 +1,6 @@
-// libFuzzer target: bytes as a text scene, read and (when it reads) instanced. Neither a broken
-// file nor a strange tree may crash, leak or trip the sanitizers.
+// libFuzzer target: bytes as a text scene, read and (when it reads) instanced, then freed. Neither
+// a broken file nor a strange tree may crash or trip the sanitizers, and nothing made for one
+// input may outlive it: a half-built tree left behind aborts the run with the input saved.
 
 #include "runtime/Log.hpp"
 #include "runtime/Node.hpp"
@@ -8,11 +9,23 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #ifndef PELKO_FUZZ_ROOT
 #define PELKO_FUZZ_ROOT "tests/fixtures"
 #endif
+
+namespace {
+// Instance ids only grow: the id of a new object marks where this input's objects begin or end.
+uint64_t next_instance_id() {
+    auto *probe = new eng::Object();
+    uint64_t id = probe->get_instance_id();
+    delete probe;
+    return id;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = [] {
@@ -22,10 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return true;
     }();
     (void)ready;
-    std::string text(reinterpret_cast<const char *>(data), size);
-    eng::Ref<eng::PackedScene> scene = eng::PackedScene::from_text(text, "res://fuzz/input.tscn");
-    if (scene.is_valid()) {
-        if (eng::Node *root = scene->instance()) eng::destroy(root);
+    uint64_t first = next_instance_id();
+    {
+        std::string text(reinterpret_cast<const char *>(data), size);
+        eng::Ref<eng::PackedScene> scene = eng::PackedScene::from_text(text, "res://fuzz/input.tscn");
+        if (scene.is_valid()) {
+            if (eng::Node *root = scene->instance()) eng::destroy(root);
+        }
+    }
+    uint64_t last = next_instance_id();
+    for (uint64_t id = first + 1; id < last; ++id) {
+        if (eng::Object *o = eng::ObjectDB::get(id)) {
+            std::fprintf(stderr, "scene_fuzz: a %s made for this input outlived it\n%s", o->get_class_name(),
+                         eng::Log::errors_text().c_str());
+            std::abort();
+        }
     }
     eng::Log::clear();
     return 0;

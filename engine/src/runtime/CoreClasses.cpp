@@ -96,6 +96,10 @@ void Node::_bind_methods() {
     bind_method<Node>("is_queued_for_deletion", &Node::is_queued_for_deletion);
     bind_method<Node>("set_physics_process", &Node::set_physics_process);
     bind_method<Node>("is_physics_processing", &Node::is_physics_processing);
+    bind_method<Node>("add_to_group", &Node::add_to_group, {Variant(false)});
+    bind_method<Node>("remove_from_group", &Node::remove_from_group);
+    bind_method<Node>("is_in_group", &Node::is_in_group);
+    bind_method<Node>("get_groups", &Node::get_groups);
     bind_property(C, "name", "set_name", "get_name");
     bind_signal(C, "ready");
     bind_signal(C, "tree_entered");

@@ -200,6 +200,25 @@ void Node::queue_free() {
 
 void Node::set_physics_process(bool enable) { physics_process_ = enable; }
 
+void Node::add_to_group(const String &group, bool) {
+    if (!is_in_group(group)) groups_.push_back(group);
+}
+
+void Node::remove_from_group(const String &group) {
+    auto it = std::find(groups_.begin(), groups_.end(), group);
+    if (it != groups_.end()) groups_.erase(it);
+}
+
+bool Node::is_in_group(const String &group) const {
+    return std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+}
+
+Array Node::get_groups() const {
+    Array a;
+    for (const String &g : groups_) a.append(g);
+    return a;
+}
+
 void Node::propagate_enter_tree(SceneTree *tree) {
     tree_ = tree;
     uint64_t self = get_instance_id();

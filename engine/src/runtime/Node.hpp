@@ -53,6 +53,12 @@ public:
     void set_physics_process(bool enable);
     bool is_physics_processing() const { return physics_process_; }
 
+    // Groups as scenes declare them; the game itself uses metadata instead.
+    void add_to_group(const String &group, bool persistent = false);
+    void remove_from_group(const String &group);
+    bool is_in_group(const String &group) const;
+    Array get_groups() const;
+
     // Hooks for engine node kinds (physics objects, animation players, cameras).
     virtual void enter_tree_hook() {}
     virtual void exit_tree_hook() {}
@@ -71,6 +77,7 @@ private:
     bool ready_done_ = false;
     bool physics_process_ = false;
     bool queued_ = false;
+    std::vector<String> groups_;
 
     Node *resolve(const NodePath &path) const;
     void validate_child_name(Node *child, bool legible);

@@ -23,6 +23,7 @@ Node *child_named(Node *parent, const std::string &name) {
 }
 
 Node *resolve(Node *root, const std::string &path) {
+    if (path.empty()) return nullptr;
     if (path == ".") return root;
     return root ? root->get_node_or_null(NodePath(String(path.c_str()))) : nullptr;
 }
@@ -99,7 +100,7 @@ Node *PackedScene::build(int depth) const {
 
 Node *PackedScene::build_node(const NodeEntry &e, Node *root, int depth, bool &ok) const {
     Node *parent = nullptr;
-    if (!e.parent.empty()) {
+    if (root) { // every node but the root hangs under one
         parent = resolve(root, e.parent);
         if (!parent) {
             Log::error(where(e.line) + ": the parent '" + e.parent + "' of node '" + e.name + "' is not in the scene.");

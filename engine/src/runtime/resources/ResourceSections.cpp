@@ -47,6 +47,13 @@ bool ResourceSections::make_value(const std::string &name, const Array &args, Va
         return false;
     }
     int64_t id = args[0];
+    // A resource holding itself would keep its own count above zero and never be freed.
+    const TextHeading &open = r_.heading();
+    const Variant *open_id = open.attr("id");
+    if (!ext && open.tag == "sub_resource" && open_id && open_id->get_type() == Variant::INT && int64_t(*open_id) == id) {
+        r_.hook_failed("SubResource( " + std::to_string(id) + " ) refers to itself");
+        return false;
+    }
     auto &table = ext ? ext_ : sub_;
     auto it = table.find(id);
     if (it == table.end()) {

@@ -103,7 +103,7 @@ bool SceneTextParser::node(const TextHeading &h) {
         return r_.fail(h.line, "Invalid node name '" + e.name + "'");
     bool is_root = scene_->nodes_.empty();
     if (is_root && h.attr("parent")) return r_.fail(h.line, "The first node is the scene's root and has no parent");
-    if (!is_root && !h.attr("parent")) return r_.fail(h.line, "Node '" + e.name + "' needs a parent");
+    if (!is_root && e.parent.empty()) return r_.fail(h.line, "Node '" + e.name + "' needs a parent");
     if (h.attr("instance_placeholder")) return r_.fail(h.line, "Instance placeholders are not supported");
     if (const Variant *inst = h.attr("instance")) {
         auto *ps = to_object_as<PackedScene>(*inst);

@@ -30,11 +30,10 @@ int64_t AStar::get_available_point_id() const {
 }
 
 void AStar::reserve(size_t points) {
-    hot_.reserve(points);
+    points_.reserve(points);
     ids_.reserve(points);
     out_.reserve(points);
     in_.reserve(points);
-    scratch_.reserve(points);
     index_.reserve(points);
 }
 
@@ -57,27 +56,67 @@ void AStar::add_point(int64_t id, const Vector3 &position, real_t weight_scale) 
             s = free_slots_.back();
             free_slots_.pop_back();
         } else {
-            s = uint32_t(hot_.size());
-            hot_.emplace_back();
+            s = uint32_t(points_.size());
+            points_.push_back(Point{Vector3(), 1, 0, kNone, 0});
             ids_.push_back(-1);
             out_.emplace_back();
             in_.emplace_back();
-            scratch_.push_back(Scratch{0, kNone, 0, 0});
         }
         ids_[s] = id;
         index_.emplace(id, s);
     }
-    hot_[s] = Hot{position, weight_scale};
+    points_[s].pos = position;
+    points_[s].weight = weight_scale;
 }
 
 bool AStar::has_point(int64_t id) const { return index_.count(id) != 0; }
 
-void AStar::unlink(std::vector<uint32_t> &list, uint32_t slot) {
-    auto it = std::find(list.begin(), list.end(), slot);
-    if (it != list.end()) {
-        *it = list.back();
-        list.pop_back();
+bool AStar::has_link(const Links &l, uint32_t slot) const {
+    for (uint32_t i = 0; i < l.count; ++i)
+        if (link_at(l, i) == slot) return true;
+    return false;
+}
+
+void AStar::add_link(Links &l, uint32_t slot) {
+    if (l.count < Links::kInline) {
+        l.first[l.count++] = slot;
+        return;
     }
+    if (l.spill == kNone) {
+        if (free_spills_.empty()) {
+            l.spill = uint32_t(spills_.size());
+            spills_.emplace_back();
+        } else {
+            l.spill = free_spills_.back();
+            free_spills_.pop_back();
+        }
+    }
+    spills_[l.spill].push_back(slot);
+    ++l.count;
+}
+
+void AStar::remove_link(Links &l, uint32_t slot) {
+    for (uint32_t i = 0; i < l.count; ++i) {
+        if (link_at(l, i) != slot) continue;
+        uint32_t last = link_at(l, l.count - 1); // the last one fills the gap
+        if (i < Links::kInline) l.first[i] = last;
+        else spills_[l.spill][i - Links::kInline] = last;
+        --l.count;
+        if (l.count >= Links::kInline) spills_[l.spill].pop_back();
+        if (l.count == Links::kInline) { // the spill list emptied: give it back
+            free_spills_.push_back(l.spill);
+            l.spill = kNone;
+        }
+        return;
+    }
+}
+
+void AStar::clear_links(Links &l) {
+    if (l.spill != kNone) {
+        spills_[l.spill].clear();
+        free_spills_.push_back(l.spill);
+    }
+    l = Links();
 }
 
 void AStar::remove_point(int64_t id) {
@@ -86,10 +125,10 @@ void AStar::remove_point(int64_t id) {
         Log::error("AStar::remove_point: point " + std::to_string(id) + " does not exist.");
         return;
     }
-    for (uint32_t n : out_[s]) unlink(in_[n], s);
-    for (uint32_t n : in_[s]) unlink(out_[n], s);
-    out_[s].clear();
-    in_[s].clear();
+    for (uint32_t i = 0; i < out_[s].count; ++i) remove_link(in_[link_at(out_[s], i)], s);
+    for (uint32_t i = 0; i < in_[s].count; ++i) remove_link(out_[link_at(in_[s], i)], s);
+    clear_links(out_[s]);
+    clear_links(in_[s]);
     ids_[s] = -1;
     index_.erase(id);
     free_slots_.push_back(s);
@@ -101,7 +140,7 @@ Vector3 AStar::get_point_position(int64_t id) const {
         Log::error("AStar::get_point_position: point " + std::to_string(id) + " does not exist.");
         return Vector3();
     }
-    return hot_[s].pos;
+    return points_[s].pos;
 }
 
 void AStar::connect_points(int64_t from, int64_t to, bool bidirectional) {
@@ -115,9 +154,9 @@ void AStar::connect_points(int64_t from, int64_t to, bool bidirectional) {
         return;
     }
     auto link = [this](uint32_t x, uint32_t y) {
-        if (std::find(out_[x].begin(), out_[x].end(), y) != out_[x].end()) return;
-        out_[x].push_back(y);
-        in_[y].push_back(x);
+        if (has_link(out_[x], y)) return;
+        add_link(out_[x], y);
+        add_link(in_[y], x);
     };
     link(a, b);
     if (bidirectional) link(b, a);
@@ -129,17 +168,16 @@ void AStar::disconnect_points(int64_t id_a, int64_t id_b) {
         Log::error("AStar::disconnect_points: point " + std::to_string(a == kNone ? id_a : id_b) + " does not exist.");
         return;
     }
-    unlink(out_[a], b);
-    unlink(in_[b], a);
-    unlink(out_[b], a);
-    unlink(in_[a], b);
+    remove_link(out_[a], b);
+    remove_link(in_[b], a);
+    remove_link(out_[b], a);
+    remove_link(in_[a], b);
 }
 
 bool AStar::are_points_connected(int64_t id_a, int64_t id_b) const {
     uint32_t a = slot_of(id_a), b = slot_of(id_b);
     if (a == kNone || b == kNone) return false;
-    auto has = [](const std::vector<uint32_t> &l, uint32_t x) { return std::find(l.begin(), l.end(), x) != l.end(); };
-    return has(out_[a], b) || has(out_[b], a);
+    return has_link(out_[a], b) || has_link(out_[b], a);
 }
 
 int64_t AStar::get_closest_point(const Vector3 &to) const {
@@ -147,7 +185,7 @@ int64_t AStar::get_closest_point(const Vector3 &to) const {
     double best_d = 0;
     for (uint32_t s = 0; s < ids_.size(); ++s) {
         if (ids_[s] < 0) continue;
-        double d = distance(hot_[s].pos, to);
+        double d = distance(points_[s].pos, to);
         if (best < 0 || d < best_d || (d == best_d && ids_[s] < best)) {
             best = ids_[s];
             best_d = d;
@@ -157,13 +195,14 @@ int64_t AStar::get_closest_point(const Vector3 &to) const {
 }
 
 void AStar::clear() {
-    hot_.clear();
+    points_.clear();
     ids_.clear();
     out_.clear();
     in_.clear();
+    spills_.clear();
+    free_spills_.clear();
     free_slots_.clear();
     index_.clear();
-    scratch_.clear();
     heap_.clear();
     path_.clear();
 }
@@ -180,40 +219,46 @@ bool AStar::resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, con
 bool AStar::search(uint32_t from, uint32_t to) {
     expanded_ = 0;
     path_.clear();
-    if (++generation_ == 0) { // wrapped: forget every old mark once
-        for (Scratch &s : scratch_) s.seen = s.closed = 0;
+    if (++generation_ >= 0x7FFFFFFFu) { // about to overflow the marks: forget every old one once
+        for (Point &p : points_) p.mark = 0;
         generation_ = 1;
     }
-    const uint32_t gen = generation_;
-    const Vector3 goal = hot_[to].pos;
+    const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
+    const Vector3 goal = points_[to].pos;
     // A min-heap on f; among equal f the deeper entry first, which expands fewer points.
     auto later = [](const Open &x, const Open &y) { return x.f > y.f || (x.f == y.f && x.g < y.g); };
     heap_.clear();
-    scratch_[from] = Scratch{0, kNone, gen, 0};
-    heap_.push_back(Open{distance(hot_[from].pos, goal), 0, from});
+    points_[from].g = 0;
+    points_[from].parent = kNone;
+    points_[from].mark = open_mark;
+    heap_.push_back(Open{distance(points_[from].pos, goal), 0, from});
     while (!heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), later);
         const Open cur = heap_.back();
         heap_.pop_back();
-        Scratch &cs = scratch_[cur.slot];
-        if (cs.closed == gen || cur.g > cs.g) continue; // already expanded, or a stale entry
-        cs.closed = gen;
+        Point &cp = points_[cur.slot];
+        // With a consistent estimate the first entry of a point to come off the heap carries its
+        // best g; any later one is stale.
+        if (cp.mark == closed_mark) continue;
+        cp.mark = closed_mark;
         ++expanded_;
         if (cur.slot == to) {
-            for (uint32_t s = to; s != kNone; s = scratch_[s].parent) path_.push_back(s);
+            for (uint32_t s = to; s != kNone; s = points_[s].parent) path_.push_back(s);
             return true;
         }
-        const Vector3 p = hot_[cur.slot].pos;
-        for (uint32_t n : out_[cur.slot]) {
-            Scratch &ns = scratch_[n];
-            if (ns.closed == gen) continue;
-            const Hot &nh = hot_[n];
-            double g = cur.g + distance(p, nh.pos) * double(nh.weight);
-            if (ns.seen == gen && g >= ns.g) continue;
-            ns.seen = gen;
-            ns.g = g;
-            ns.parent = cur.slot;
-            heap_.push_back(Open{g + distance(nh.pos, goal), g, n});
+        const Vector3 p = cp.pos;
+        const double cg = cp.g;
+        const Links &links = out_[cur.slot];
+        for (uint32_t i = 0; i < links.count; ++i) {
+            uint32_t n = link_at(links, i);
+            Point &np = points_[n];
+            if (np.mark == closed_mark) continue;
+            double g = cg + distance(p, np.pos) * double(np.weight);
+            if (np.mark == open_mark && g >= np.g) continue;
+            np.mark = open_mark;
+            np.g = g;
+            np.parent = cur.slot;
+            heap_.push_back(Open{g + distance(np.pos, goal), float(g), n});
             std::push_heap(heap_.begin(), heap_.end(), later);
         }
     }
@@ -238,11 +283,11 @@ Array AStar::get_point_path(int64_t from, int64_t to) {
     uint32_t a, b;
     if (!resolve_ends(from, to, a, b, "get_point_path")) return out;
     if (a == b) {
-        out.append(hot_[a].pos);
+        out.append(points_[a].pos);
         return out;
     }
     if (!search(a, b)) return out;
-    for (size_t i = path_.size(); i-- > 0;) out.append(hot_[path_[i]].pos);
+    for (size_t i = path_.size(); i-- > 0;) out.append(points_[path_[i]].pos);
     return out;
 }
 

@@ -44,27 +44,39 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    struct Hot {
+    // What a search reads of a point, with the search's own marks next to it: one 32-byte
+    // record, two to a cache line.
+    struct Point {
         Vector3 pos;
         real_t weight;
-    };
-    struct Scratch {
-        double g;
+        double g;        // valid when mark is this search's
         uint32_t parent;
-        uint32_t seen;   // generation in which g and parent were set
-        uint32_t closed; // generation in which the point was expanded
+        uint32_t mark;   // generation << 1, plus 1 once expanded
     };
+    // 16 bytes: the heap is the other half of a search's memory traffic. g only breaks ties, so
+    // single precision is enough for it; the exact g stays with the point.
     struct Open {
-        double f, g;
+        double f;
+        float g;
         uint32_t slot;
     };
+    // A point's connections, the first few stored in place: a search then reads a point's
+    // connections from the array it walks anyway (graphs are built row by row, so neighbours sit
+    // in nearby slots) instead of from an allocation of their own. The rest spill into a list.
+    struct Links {
+        static constexpr uint32_t kInline = 6;
+        uint32_t first[kInline];
+        uint32_t count = 0;
+        uint32_t spill = kNone; // index into spills_
+    };
 
-    std::vector<Hot> hot_;
+    std::vector<Point> points_;
     std::vector<int64_t> ids_;
-    std::vector<std::vector<uint32_t>> out_, in_;
+    std::vector<Links> out_, in_;
+    std::vector<std::vector<uint32_t>> spills_;
+    std::vector<uint32_t> free_spills_;
     std::vector<uint32_t> free_slots_;
     std::unordered_map<int64_t, uint32_t> index_;
-    std::vector<Scratch> scratch_;
     std::vector<Open> heap_;
     std::vector<uint32_t> path_;
     uint32_t generation_ = 0;
@@ -73,7 +85,13 @@ private:
     uint32_t slot_of(int64_t id) const;
     bool resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, const char *method) const;
     bool search(uint32_t from, uint32_t to); // fills path_ (to ... from) on success
-    static void unlink(std::vector<uint32_t> &list, uint32_t slot);
+    uint32_t link_at(const Links &l, uint32_t i) const {
+        return i < Links::kInline ? l.first[i] : spills_[l.spill][i - Links::kInline];
+    }
+    bool has_link(const Links &l, uint32_t slot) const;
+    void add_link(Links &l, uint32_t slot);
+    void remove_link(Links &l, uint32_t slot);
+    void clear_links(Links &l);
 };
 
 } // namespace eng

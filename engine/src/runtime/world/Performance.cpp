@@ -9,8 +9,7 @@
 
 namespace eng {
 
-// The physics server's count; this default stands in when the physics folder does not provide it.
-__attribute__((weak)) int physics_active_objects(SceneTree *) { return 0; }
+int physics_active_objects(SceneTree *tree); // the physics server's (runtime/physics/)
 
 PerformanceSingleton *PerformanceSingleton::get() {
     static PerformanceSingleton *s = new PerformanceSingleton();
