@@ -26,12 +26,13 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 256;
 
-// Solid borders, floors every 16 rows with a gap every 48 columns, and walls every 64 columns
-// with a door in every floor band.
+// A platformer level: solid borders, a ground with pits, rows of short platforms, and tall
+// walls with a gap half way up.
 bool solid(int x, int y) {
     if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) return true;
-    if (y % 16 == 0 && (x % 48) >= 3) return true;
-    if (x % 64 == 0 && (y % 16) < 12) return true;
+    if (y >= kHeight - 16) return (x % 100) >= 6;                        // ground, pits every 100 columns
+    if (y % 12 == 0 && ((x + 7 * (y / 12)) % 40) < 20) return true;      // platforms, shifted per row
+    if (x % 128 == 64 && y >= 40 && !(y >= 120 && y < 130)) return true; // walls with a gap
     return false;
 }
 

@@ -14,6 +14,14 @@ double distance(const Vector3 &a, const Vector3 &b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+double axis_distance(const Vector3 &a, const Vector3 &b) {
+    return std::fabs(double(a.x) - b.x) + std::fabs(double(a.y) - b.y) + std::fabs(double(a.z) - b.z);
+}
+
+bool along_one_axis(const Vector3 &a, const Vector3 &b) {
+    return int(a.x != b.x) + int(a.y != b.y) + int(a.z != b.z) <= 1;
+}
+
 bool finite(const Vector3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 } // namespace
@@ -64,6 +72,9 @@ void AStar::add_point(int64_t id, const Vector3 &position, real_t weight_scale) 
         }
         ids_[s] = id;
         index_.emplace(id, s);
+    } else if (out_[s].count || in_[s].count) {
+        // A connected point that moves may take its connections off the axes.
+        if (!(points_[s].pos == position)) axis_aligned_ = false;
     }
     points_[s].pos = position;
     points_[s].weight = weight_scale;
@@ -153,6 +164,7 @@ void AStar::connect_points(int64_t from, int64_t to, bool bidirectional) {
         Log::error("AStar::connect_points: can't connect point " + std::to_string(from) + " to itself.");
         return;
     }
+    if (!along_one_axis(points_[a].pos, points_[b].pos)) axis_aligned_ = false;
     auto link = [this](uint32_t x, uint32_t y) {
         if (has_link(out_[x], y)) return;
         add_link(out_[x], y);
@@ -205,6 +217,7 @@ void AStar::clear() {
     index_.clear();
     heap_.clear();
     path_.clear();
+    axis_aligned_ = true;
 }
 
 bool AStar::resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, const char *method) const {
@@ -225,13 +238,14 @@ bool AStar::search(uint32_t from, uint32_t to) {
     }
     const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
     const Vector3 goal = points_[to].pos;
+    auto estimate = [this, &goal](const Vector3 &at) { return axis_aligned_ ? axis_distance(at, goal) : distance(at, goal); };
     // A min-heap on f; among equal f the deeper entry first, which expands fewer points.
     auto later = [](const Open &x, const Open &y) { return x.f > y.f || (x.f == y.f && x.g < y.g); };
     heap_.clear();
     points_[from].g = 0;
     points_[from].parent = kNone;
     points_[from].mark = open_mark;
-    heap_.push_back(Open{distance(points_[from].pos, goal), 0, from});
+    heap_.push_back(Open{estimate(points_[from].pos), 0, from});
     while (!heap_.empty()) {
         std::pop_heap(heap_.begin(), heap_.end(), later);
         const Open cur = heap_.back();
@@ -258,7 +272,7 @@ bool AStar::search(uint32_t from, uint32_t to) {
             np.mark = open_mark;
             np.g = g;
             np.parent = cur.slot;
-            heap_.push_back(Open{g + distance(np.pos, goal), float(g), n});
+            heap_.push_back(Open{g + estimate(np.pos), float(g), n});
             std::push_heap(heap_.begin(), heap_.end(), later);
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 // A* over a graph of points in space. A step into a point costs the distance times that point's
 // weight scale; the estimate is the straight distance, which never overestimates because weight
-// scales are at least 1.
+// scales are at least 1. While every connection runs along one axis (grids, the game's path
+// graph) the distance along the axes never overestimates either and is far closer, so searches
+// over such graphs expand little more than the path itself; the paths are the same shortest ones.
 //
 // Points live in dense slots so that a search touches arrays, not maps: the per-point search
 // state is kept between searches and told apart by a generation number, and the open list is a
@@ -78,6 +80,7 @@ private:
     std::vector<uint32_t> free_slots_;
     std::unordered_map<int64_t, uint32_t> index_;
     std::vector<Open> heap_;
+    bool axis_aligned_ = true; // every connection so far runs along one axis
     std::vector<uint32_t> path_;
     uint32_t generation_ = 0;
     size_t expanded_ = 0;
