@@ -1,5 +1,15 @@
 #include "Services.hpp"
 
+#include "scripts/CameraControllerScript.hpp"
+#include "scripts/MapScript.hpp"
+#include "scripts/PlatformScripts.hpp"
+#include "scripts/RootScript.hpp"
+#include "scripts/extra/BehaviourScripts.hpp"
+#include "scripts/objects/ObjectScripts.hpp"
+#include "scripts/ui/BubbleScript.hpp"
+#include "scripts/ui/DialogScript.hpp"
+#include "scripts/ui/MenuScript.hpp"
+
 namespace datapack {
 
 void register_scripts() {
@@ -9,6 +19,23 @@ void register_scripts() {
     DataScript::register_class();
     LoaderScript::register_class();
     InputScript::register_class();
+    RootScript::register_class();
+    MapScript::register_class();
+    ScreenLayerScript::register_class();
+    SteamScript::register_class();
+    CameraControllerScript::register_class();
+    DialogScript::register_class();
+    MenuScript::register_class();
+    BubbleScript::register_class();
+    LeverScript::register_class();
+    SaveAreaScript::register_class();
+    SwitchableScript::register_class();
+    DestructibleScript::register_class();
+    AreaChangeScript::register_class();
+    AreaExtraScript::register_class();
+    PatrolScript::register_class();
+    FollowerScript::register_class();
+    CasterScript::register_class();
 }
 
 namespace {

@@ -19,7 +19,8 @@ public:
     void physicsProcess(double delta);     // one easing step
     double getSpeed() const;               // the speed set
     eng::Vector2 getTarget() const;        // where it is heading
-    eng::Array getCallLog() const;         // "setSpeed:S", "moveTo:(x, y)", "setZoom:(x, y)", "setPos:(x, y)", newest last
+    // "setSpeed:S", "moveTo:(x, y)", "setZoom:(x, y)", "setPos:(x, y)", newest last.
+    eng::Array getCallLog() const;
 
 private:
     double speed_ = 8.0;

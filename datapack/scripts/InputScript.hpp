@@ -1,6 +1,7 @@
 #pragma once
-// The data pack's "input" service: the names of the keys bound to the game's actions, for prompts,
-// and the hand-off of every input event to the player and the display.
+// The data pack's "input" service: the game's input map (each action with the key that triggers
+// it), the names of those keys for prompts, and the hand-off of every input event to the player
+// and the display.
 
 #include "runtime/Script.hpp"
 
@@ -12,17 +13,24 @@ public:
 
     static void register_class(); // registers the script class under kPath with its methods
 
-    InputScript();
-    eng::String get_input_string(const eng::String &action) const; // the bound key's name; "" for an unknown action
-    void setKey(const eng::String &action, const eng::String &key);  // binds key to action
+    // Puts the game's actions into the engine's input map (an action already there is kept as it is).
+    void on_created() override;
+    // Becomes the engine's input listener: every event that passes through Input comes here.
+    void ready();
 
-    // The engine's input callback: the event goes to the current player's `event_input`, then to
-    // the display's, each only when it has the method.
+    // The name of the first key bound to the action ("E"); "" for an action without a key.
+    eng::String get_input_string(const eng::String &action) const;
+    void setKey(const eng::String &action, const eng::String &key); // the action's key is now that one
+
+    // The event goes to the current player's `event_input`, then to the display's, each only when
+    // it has the method.
     void input(const eng::Variant &event);
     int getForwardedCount() const; // events handed on so far
 
+    static int64_t scancode_of(const eng::String &key); // 0 for a key name the pack does not know
+    static eng::String key_name_of(int64_t scancode);  // "" for a code the pack does not know
+
 private:
-    eng::Dictionary keys_;
     int forwarded_ = 0;
 };
 

@@ -195,11 +195,12 @@ void LoaderScript::loadLevel(const String &name) {
     setCurrentArea(level);
     if (level->has_method("loadStage")) level->call("loadStage");
     // The old level leaves the tree before the new one enters: reloading the same level keeps its
-    // node name (and so the absolute paths that spells and saves hold).
+    // node name (and so the absolute paths that spells and saves hold). Queued first, while it is
+    // still in this tree, so that this tree's end of frame frees it.
     std::vector<Node *> old(holder->children());
     for (Node *n : old) {
-        holder->remove_child(n);
         n->queue_free();
+        holder->remove_child(n);
     }
     holder->add_child(level);
 }

@@ -16,6 +16,7 @@ public:
     // then PelkoNative `onReady`, achievements_core `init(definitions, Root)` and `loadAll`, each
     // when the node has it, then the loader's `loadLevel(firstLevel)`.
     void ready();
+    void quit(); // the game ends: achievements_core `onQuit` when it has it
     eng::Array getDefinitions() const; // the achievement definitions handed to the tracker (shared)
     eng::String getFirstLevel() const; // the level loaded at the start
 

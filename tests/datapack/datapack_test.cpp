@@ -6,6 +6,7 @@
 #include "runtime/Node.hpp"
 #include "runtime/Script.hpp"
 #include "runtime/VariantText.hpp"
+#include "runtime/resources/ResourceLoader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,14 @@ TEST_F(DatapackTest, TheMetadataIsThereAsSoonAsTheScriptIs) {
 }
 
 TEST_F(DatapackTest, LoadingRefillsTheSameStoreAndAsksTheLoaderForTheSavedLevel) {
+    // A data directory with the saved level, and the holder the loader puts levels in.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "datapack_level_XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    std::filesystem::create_directories(tmpl + "/levels");
+    write_text(tmpl + "/levels/cave.tscn", "[gd_scene format=2]\n\n[node name=\"cave\" type=\"Node2D\"]\n");
+    set_resource_root(tmpl);
+    Node *holder = named("Level", named("Root", tree.get_root()));
+
     Dictionary held = s.data->get_meta("gameData");
     Array bag = Array::make("key");
     s.data->call("setGameData", "bag", bag);
@@ -179,15 +188,21 @@ TEST_F(DatapackTest, LoadingRefillsTheSameStoreAndAsksTheLoaderForTheSavedLevel)
 
     // The level is asked for at the next flush, not inside the caller's code.
     EXPECT_FALSE(bool(s.loader->call("isLoading")));
+    EXPECT_EQ(holder->get_child_count(), 0);
     tree.iteration(kFrame);
     EXPECT_EQ(loader()->last_level(), String("cave"));
     EXPECT_TRUE(bool(s.loader->call("isLoading")));
+    ASSERT_EQ(holder->get_child_count(), 1);
+    EXPECT_EQ(holder->get_child(0)->get_name(), String("cave"));
+    EXPECT_EQ(String(s.loader->call("getCurLevel")), String("cave"));
 
     // Each load hands out fresh copies: what the last game did to them does not reach the save.
     Array(held.get("bag")).append("junk");
     s.data->call("loadGameData");
     EXPECT_EQ(Array(held.get("bag")).size(), 1);
     EXPECT_EQ(Log::errors_text(), "");
+    set_resource_root("");
+    std::filesystem::remove_all(tmpl);
 }
 
 TEST(DatapackLoad, NoLevelOrNoLoaderMeansNoLevelRequest) {

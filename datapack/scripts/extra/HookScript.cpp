@@ -22,9 +22,12 @@ bool HookScript::answers(const std::string &hook) const {
 void HookScript::log_call(const std::string &hook, const Variant **args, int argc) {
     std::string entry = hook + "(";
     bool first = true;
+    // The hooks pass the area or the unit first: the node this script belongs to.
+    auto *self = owner_as<eng::Node>();
+    eng::Object *holder = self ? self->get_parent() : nullptr;
     for (int i = 0; i < argc; ++i) {
         eng::Object *o = eng::to_object(*args[i]);
-        if (o && o == owner()) continue;
+        if (o && (o == owner() || o == holder)) continue;
         // Other nodes by name: instance ids differ from run to run, names do not.
         auto *n = dynamic_cast<eng::Node *>(o);
         std::string text = n ? n->get_name().std_str() : String(*args[i]).std_str();

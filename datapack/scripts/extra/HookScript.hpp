@@ -4,6 +4,7 @@
 // answers is set per node: its "hooks" property lists them. Every hook call is logged.
 
 #include "runtime/Script.hpp"
+#include "scripts/ScriptUtil.hpp"
 
 #include <string>
 #include <vector>
@@ -12,21 +13,18 @@ namespace datapack {
 
 class HookScript : public eng::HostScript {
 public:
-    // The hooks a script may answer. A node answers the listed ones that its "hooks" names.
-    struct Gated {
-        std::vector<std::string> names;
-    };
-
-    eng::Array getCallLog() const; // "name(arg, ...)" per hook call, newest last; the owner node is left out
+    // "name(arg, ...)" per hook call, newest last; the area or unit itself is left out of the arguments.
+    eng::Array getCallLog() const;
     eng::Array getHooks() const;   // the gated hooks this node answers
 
 protected:
     // The answer of a gated hook: canActivate → canActivateAnswer, customEvent → customEventAnswer,
     // onHit → the damage × hitFactor, musicTrack → track; the rest answer nil.
-    virtual eng::Variant answer(const std::string &hook, const eng::Variant **args, int argc);
+    eng::Variant answer(const std::string &hook, const eng::Variant **args, int argc);
     void log_call(const std::string &hook, const eng::Variant **args, int argc);
 
-    // Registers the shared properties and the gated hooks on a class.
+    // Registers the shared methods and properties, and the gated hooks a class may answer (a node
+    // answers those of them that its "hooks" lists).
     template <class S> static void install(eng::HostScriptBuilder<S> &b, const std::vector<std::string> &gated);
 
     eng::Array hooks_;
@@ -40,12 +38,6 @@ private:
     bool answers(const std::string &hook) const;
     static void install_dynamic(eng::ScriptClass *cls, std::vector<std::string> gated);
 };
-
-} // namespace datapack
-
-#include "scripts/ScriptUtil.hpp"
-
-namespace datapack {
 
 template <class S> void HookScript::install(eng::HostScriptBuilder<S> &b, const std::vector<std::string> &gated) {
     b.method("getCallLog", &HookScript::getCallLog).method("getHooks", &HookScript::getHooks);

@@ -58,7 +58,14 @@ void MenuScript::accept() {
     if (menu == String("ContMenu")) {
         call_if(loader ? eng::to_object(loader->call("getPlayer")) : nullptr, "onGameContinue");
     } else if (menu == String("SaveMenu")) {
+        // The area writes its record (and the player's) into the store, which then goes to disk
+        // with the level to come back to; the tracker saves its own store alongside.
+        if (loader) {
+            call_if(eng::to_object(loader->call("getAreaScript")), "saveData", true);
+            call_if(data, "setGameData", "level", loader->call("getCurLevel"));
+        }
         call_if(data, "saveGameToDisk");
+        call_if(root_child(owner(), "achievements_core"), "onSave");
     } else if (menu == String("GameOverMenu")) {
         call_if(data, "clear");
         if (loader) loader->call_deferred("loadLevel", eng::Array::make(loader->call("getCurLevel")));

@@ -16,8 +16,9 @@ public:
 
     void setActive(bool active, bool from_save_area); // shown while active; the second flag is kept
     // False while inactive. While active the event is consumed: "accept" on the continue screen
-    // calls the player's `onGameContinue`, on the save menu saves the game, on the game-over
-    // screen starts the level anew; "cancel" closes the menus that allow it.
+    // calls the player's `onGameContinue`, on the save menu saves the game (the area's record, the
+    // level, the disk, the achievements), on the game-over screen starts the level anew; "cancel"
+    // closes the menus that allow it.
     bool event_input(const eng::Variant &event);
     bool isActive() const;            // the menu is up
     bool getFromSaveArea() const;     // setActive's second argument, last time

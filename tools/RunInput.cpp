@@ -1,0 +1,114 @@
+#include "Runner.hpp"
+
+#include "runtime/world/Input.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+namespace runner {
+
+const char *const kBuiltInInput =
+    "# walk right along the floor, jump the floor spikes, come back a little, then on\n"
+    "0-239 move_right\n"
+    "150 jump\n"
+    "240-299 move_left\n"
+    "300-599 move_right\n"
+    "330 jump\n"
+    "420 attack\n"
+    "480 jump\n";
+
+namespace {
+
+bool parse_frame(const std::string &s, int64_t &out) {
+    if (s.empty() || s.size() > 12) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    out = std::stoll(s);
+    return true;
+}
+
+bool valid_action(const std::string &a) {
+    if (a.empty()) return false;
+    for (char c : a)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+} // namespace
+
+bool InputPlan::parse(const std::string &text, const std::string &name, std::string *error) {
+    holds_.clear();
+    actions_.clear();
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        auto fail = [&](const std::string &why) {
+            if (error) *error = name + ":" + std::to_string(number) + ": " + why;
+            return false;
+        };
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::string frames;
+        if (!(words >> frames)) continue;
+        int64_t from = 0, to = 0;
+        size_t dash = frames.find('-');
+        if (dash == std::string::npos) {
+            if (!parse_frame(frames, from)) return fail("'" + frames + "' is not a frame number or a range FROM-TO");
+            to = from;
+        } else if (!parse_frame(frames.substr(0, dash), from) || !parse_frame(frames.substr(dash + 1), to)) {
+            return fail("'" + frames + "' is not a frame number or a range FROM-TO");
+        } else if (to < from) {
+            return fail("the range " + frames + " ends before it starts");
+        }
+        std::string action;
+        int count = 0;
+        while (words >> action) {
+            if (!valid_action(action)) return fail("'" + action + "' is not an action name");
+            holds_.push_back(Hold{action, from, to, number});
+            if (std::find(actions_.begin(), actions_.end(), action) == actions_.end()) actions_.push_back(action);
+            ++count;
+        }
+        if (count == 0) return fail("frames " + frames + " name no action");
+    }
+    return true;
+}
+
+bool InputPlan::find_unknown_action(std::string *action, int *line) const {
+    eng::InputMap *map = eng::InputMap::get();
+    for (const Hold &h : holds_) {
+        if (map->has_action(eng::String(h.action))) continue;
+        *action = h.action;
+        *line = h.line;
+        return true;
+    }
+    return false;
+}
+
+bool InputPlan::held(const std::string &action, int64_t frame) const {
+    for (const Hold &h : holds_)
+        if (h.action == action && h.from <= frame && frame <= h.to) return true;
+    return false;
+}
+
+std::vector<InputPlan::Change> InputPlan::changes_at(int64_t frame) const {
+    std::vector<Change> out;
+    for (const std::string &a : actions_) {
+        bool now = held(a, frame), before = frame > 0 && held(a, frame - 1);
+        if (now != before) out.push_back(Change{a, now});
+    }
+    return out;
+}
+
+void dispatch(const std::vector<InputPlan::Change> &changes) {
+    eng::InputSingleton *input = eng::InputSingleton::get();
+    for (const InputPlan::Change &c : changes) {
+        eng::Ref<eng::InputEventAction> ev(new eng::InputEventAction());
+        ev->set_action(eng::String(c.action));
+        ev->set_pressed(c.pressed);
+        input->parse_input_event(ev.ptr());
+    }
+}
+
+} // namespace runner
