@@ -3,9 +3,11 @@
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"
+#include "units/Unit.hpp"
 #include "world/Coin.hpp"
 #include "world/GameArea.hpp"
 #include "world/GameObject.hpp"
+#include "world/SamplePlayer.hpp"
 
 #include <Godot.hpp>
 #include <gdnative_api.h>
@@ -38,6 +40,8 @@ void registerClasses() {
         entry<GameEntity, true>(),
         entry<GameObject, false>(),
         entry<PelkoNative, true>(),
+        entry<SamplePlayer, false>(),
+        entry<Unit, false>(),
         entry<Coin, false, GameObject>(),
     };
     for (const ClassEntry &c : classes) {

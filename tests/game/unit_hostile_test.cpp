@@ -1,0 +1,110 @@
+// Every registered method of a fully readied unit (services, area, player, behaviour script,
+// damage area, platform), called by name with hostile arguments, with frames stepped between:
+// the paths a unit without its children never reaches must hold as well.
+
+#include "UnitFixture.hpp"
+
+#include "runtime/Script.hpp"
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+using namespace testing_support;
+
+namespace {
+
+class UnitHostile : public UnitTest {
+protected:
+    std::vector<Variant> values(eng::Node *self) {
+        const double inf = std::numeric_limits<double>::infinity();
+        eng::Node *gone = makeNode("Node2D", "Gone");
+        area->add_child(gone);
+        Variant freed = eng::from_object(gone);
+        eng::destroy(gone);
+        godot::PoolVector2Array path;
+        path.append(Vector2(std::nan(""), 1));
+        path.append(Vector2(1e30f, -1e30f));
+        return {
+            Variant(),
+            Variant(true),
+            Variant(0),
+            Variant(-1),
+            Variant(std::numeric_limits<int64_t>::max()),
+            Variant(std::numeric_limits<int64_t>::min()),
+            Variant(std::nan("")),
+            Variant(inf),
+            Variant(-inf),
+            Variant(1e308),
+            Variant(""),
+            Variant(String(std::string(5000, 'x').c_str())),
+            Variant("\xc3"), // a broken first character
+            Variant(Vector2(std::nan(""), float(inf))),
+            Variant(Vector2(-1e30f, 1e30f)),
+            Variant(Color(std::nan(""), -1, 2, 0)),
+            Variant(NodePath("/root/Nothing")),
+            Variant::from_object(nullptr),
+            freed,
+            eng::from_object(self),
+            eng::from_object(area),
+            eng::from_object(tree->get_root()),
+            eng::from_object(player),
+            Variant(Dictionary()),
+            Variant(Array()),
+            Variant(path),
+        };
+    }
+    eng::Node2D *player = nullptr;
+};
+
+} // namespace
+
+TEST_F(UnitHostile, AReadyUnitSurvivesEveryMethodWithHostileArguments) {
+    eng::ScriptClass *cls = eng::ScriptRegistry::find("Unit");
+    ASSERT_NE(cls, nullptr);
+    for (const char *kind : {"Walk", "Fly"}) {
+        SCOPED_TRACE(kind);
+        TearDown();
+        SetUp();
+        addWorld(2.0);
+        addTiles(row(0, 40, 4));
+        player = addPlayer(Vector2(60, 20));
+        recorderOf(player)->answer("isPlayer", true);
+        areaRec->answer("findPath", Variant(godot::PoolVector2Array()));
+        auto *platform = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform"));
+        area->add_child(platform);
+        UnitSpec spec;
+        spec.animations = {kind, "Jump", "Idle"};
+        spec.damageArea = true;
+        spec.extraScript = true;
+        spec.properties = {{"canSleep", true}};
+        eng::Node2D *n = addUnit("U", Vector2(40, 26), spec);
+        addUnit("Other", Vector2(80, 26));
+        n->call("setPlatform", eng::from_object(platform));
+        n->call("setOnPlatform", true);
+
+        std::mt19937 rng(20261221);
+        MarkCapture marks;
+        for (const eng::ScriptMethod &m : cls->methods.items()) {
+            SCOPED_TRACE(m.name);
+            int arity = std::max(m.num_args, 0);
+            std::vector<Variant> pool = values(n);
+            for (const Variant &v : pool) {
+                std::vector<Variant> same(size_t(arity), v), mixed;
+                for (int i = 0; i < arity; ++i) mixed.push_back(pool[rng() % pool.size()]);
+                for (auto *args : {&same, &mixed}) {
+                    std::vector<const Variant *> ptrs;
+                    for (const Variant &a : *args) ptrs.push_back(&a);
+                    n->call(String(m.name.c_str()), ptrs.data(), int(ptrs.size()));
+                }
+            }
+            // Alive and out of its spawn, so that the frame step moves on whatever state is left.
+            n->call("setHealth", 50.0);
+            n->call("setSpawning", false);
+            step(1);
+        }
+        step(8, 1.0 / 32);
+        marks.take();
+        EXPECT_EQ(n->get_parent(), area);
+    }
+}
