@@ -26,11 +26,13 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 256;
 
+// A level of the full width and `height` rows (the build's cost against its size).
+
 // A platformer level: solid borders, a ground with pits, rows of short platforms, and tall
 // walls with a gap half way up.
-bool solid(int x, int y) {
-    if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1) return true;
-    if (y >= kHeight - 16) return (x % 100) >= 6;                        // ground, pits every 100 columns
+bool solid(int x, int y, int height = kHeight) {
+    if (x == 0 || y == 0 || x == kWidth - 1 || y == height - 1) return true;
+    if (y >= height - 16) return (x % 100) >= 6;                         // ground, pits every 100 columns
     if (y % 12 == 0 && ((x + 7 * (y / 12)) % 40) < 20) return true;      // platforms, shifted per row
     if (x % 128 == 64 && y >= 40 && !(y >= 120 && y < 130)) return true; // walls with a gap
     return false;
@@ -39,7 +41,7 @@ bool solid(int x, int y) {
 struct Level {
     eng::SceneTree tree;
     eng::Node2D *area = nullptr;
-    Level() {
+    explicit Level(int height = kHeight) {
         datapack::register_scripts();
         eng::load_linked_plugin("pelkonative (bench)", godot_gdnative_init, godot_nativescript_init,
                                 godot_gdnative_terminate);
@@ -49,9 +51,9 @@ struct Level {
         auto *tiles = dynamic_cast<eng::TileMap *>(eng::ClassDB::instantiate("TileMap"));
         tiles->set_name("TileMap");
         tiles->set_cell_size(godot::Vector2(8, 8));
-        for (int y = 0; y < kHeight; ++y)
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < kWidth; ++x)
-                if (solid(x, y)) tiles->set_cell(x, y, 0);
+                if (solid(x, y, height)) tiles->set_cell(x, y, 0);
         area->add_child(tiles);
     }
     pelko::GameArea *game() const {
@@ -73,13 +75,20 @@ Level &level() {
 }
 
 void BM_BuildPathGraph(benchmark::State &state) {
-    Level &lv = level();
+    int height = int(state.range(0));
     for (auto _ : state) {
-        lv.area->call("_ready"); // builds the graph again from the same tiles (and the rest of _ready)
+        state.PauseTiming();
+        auto *lv = new Level(height);
+        state.ResumeTiming();
+        lv->tree.get_root()->add_child(lv->area); // the area's _ready builds the graph
+        state.PauseTiming();
+        state.counters["points"] = double(lv->graph()->point_count());
+        delete lv;
+        state.ResumeTiming();
     }
-    state.counters["cells"] = double(kWidth) * kHeight;
+    state.counters["cells"] = double(kWidth) * height;
 }
-BENCHMARK(BM_BuildPathGraph)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildPathGraph)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void BM_FindPath(benchmark::State &state) {
     Level &lv = level();
