@@ -64,10 +64,8 @@ public:
         expanded = 0;
         const uint32_t gen = ++gen_;
         const int gx = to % kSide, gy = to / kSide;
-        auto h = [&](int i) {
-            double dx = i % kSide - gx, dy = i / kSide - gy;
-            return std::sqrt(dx * dx + dy * dy);
-        };
+        // The engine estimates along the axes on a graph whose connections all run along one.
+        auto h = [&](int i) { return std::fabs(double(i % kSide - gx)) + std::fabs(double(i / kSide - gy)); };
         auto later = [](const Open &a, const Open &b) { return a.f > b.f || (a.f == b.f && a.g < b.g); };
         heap_.clear();
         g_[size_t(from)] = 0;
