@@ -13,14 +13,18 @@ public:
     Handle() = default;
     Handle(const godot::Object *obj) { set(obj); }
 
-    void set(const godot::Object *obj) { id_ = obj ? obj->get_instance_id() : 0; }
-    void clear() { id_ = 0; }
-    T *get() const {
-        if (!id_) return nullptr;
-        godot::Object *o = godot::instance_from_id(id_);
-        if constexpr (std::is_same<T, godot::Object>::value) return o;
-        else return godot::Object::cast_to<T>(o);
+    // The object's class is checked once here: ids are never reused, so while the id is alive it
+    // names the same object, and its wrapper lives exactly as long.
+    void set(const godot::Object *obj) {
+        ptr_ = nullptr;
+        id_ = 0;
+        if (!obj) return;
+        if constexpr (std::is_same<T, godot::Object>::value) ptr_ = godot::instance_from_id(obj->get_instance_id());
+        else ptr_ = godot::Object::cast_to<T>(obj);
+        if (ptr_) id_ = obj->get_instance_id();
     }
+    void clear() { set(nullptr); }
+    T *get() const { return id_ && godot::api->godot_instance_from_id(id_) ? ptr_ : nullptr; }
     T *operator->() const { return get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool empty() const { return get() == nullptr; }
@@ -28,6 +32,7 @@ public:
 
 private:
     uint64_t id_ = 0;
+    T *ptr_ = nullptr;
 };
 
 } // namespace pelko

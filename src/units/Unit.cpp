@@ -183,10 +183,11 @@ void Unit::_ready() {
 
     if (auto *cast = getChildAs<godot::Node2D>(this, "Sprite/SpellCastPosition")) spellCastPosition.set(cast);
     if (auto *damage = getChildAs<godot::Area2D>(this, "DamageArea")) damageArea.set(damage);
-    // In show mode the unit only plays its part in a scene: its own behaviour script stays silent.
+    // In show mode the unit only acts in a staged scene: its own behaviour script stays silent.
     // A script handed over with setExtraScript beforehand is kept either way.
-    if (!showMode)
+    if (!showMode) {
         if (auto *script = getChildAs<godot::Node>(this, "ExtraScript")) extraScript.set(script);
+    }
     unitHook(hooks::onNpcReady, godot::Variant(), this);
 }
 

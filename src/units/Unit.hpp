@@ -229,9 +229,9 @@ public:
     Handle<> extraScript; // a node, checked when it is set
 
 protected:
-    // A behaviour-script hook with the unit's own node first. Hooks may call back into the unit,
-    // and a script (or a unit given as its own script) can loop that way: past a few nested
-    // hooks the call is dropped and the fallback answers.
+    // A hook on this unit's behaviour script. Hooks may call back into the unit, and a script (or
+    // a unit handed over as its own script) can loop that way: past a few nested hooks the call
+    // is dropped and the fallback answers.
     template <class... A> godot::Variant unitHook(const Hook &hook, const godot::Variant &fallback, const A &...args) {
         if (hookDepth >= kMaxHookDepth) return fallback;
         ++hookDepth;

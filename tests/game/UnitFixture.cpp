@@ -33,8 +33,6 @@ void UnitTest::SetUp() {
     areaRec = nullptr;
 }
 
-void UnitTest::TearDown() { GameTest::TearDown(); }
-
 void UnitTest::addWorld(double scale, const std::string &skip) {
     services = datapack::add_services(*tree, skip != "data", skip != "loader", true);
     if (skip != "achievements_core") root()->add_child(makeNode("Node", "achievements_core"));
@@ -85,32 +83,32 @@ eng::Node2D *UnitTest::addBox(const char *name, godot::Vector2 position, godot::
     return box;
 }
 
-eng::Node2D *UnitTest::makeUnit(const char *name, const UnitSpec &spec) {
+eng::Node2D *UnitTest::makeUnit(const char *name, const UnitKit &kit) {
     auto *u = dynamic_cast<eng::Node2D *>(makeNode("KinematicBody2D", name, "Unit"));
-    for (auto &p : spec.properties) u->set(p.first, p.second);
-    if (spec.body) u->add_child(boxShape(spec.extents));
-    if (spec.samplePlayer) {
+    for (auto &p : kit.properties) u->set(p.first, p.second);
+    if (kit.body) u->add_child(boxShape(kit.extents));
+    if (kit.samplePlayer) {
         eng::Node *sp = makeNode("Node2D", "SamplePlayer2D", "SamplePlayer");
-        for (const std::string &s : spec.sounds) sp->add_child(makeNode("AudioStreamPlayer2D", s.c_str()));
+        for (const std::string &s : kit.sounds) sp->add_child(makeNode("AudioStreamPlayer2D", s.c_str()));
         u->add_child(sp);
     }
-    if (spec.animPlayer) {
+    if (kit.animPlayer) {
         eng::Node *anim = makeNode("AnimationPlayer", "AnimationPlayer");
-        for (const std::string &a : spec.animations) {
+        for (const std::string &a : kit.animations) {
             eng::Object *res = eng::ClassDB::instantiate("Animation");
             res->call("set_length", 0.5);
             anim->call("add_animation", godot::String(a.c_str()), eng::from_object(res));
         }
         u->add_child(anim);
     }
-    if (spec.sprite) u->add_child(makeNode("Sprite", "Sprite"));
-    if (spec.damageArea) u->add_child(makeNode("Area2D", "DamageArea"));
-    if (spec.extraScript) u->add_child(makeRecorder("Node", "ExtraScript"));
+    if (kit.sprite) u->add_child(makeNode("Sprite", "Sprite"));
+    if (kit.damageArea) u->add_child(makeNode("Area2D", "DamageArea"));
+    if (kit.extraScript) u->add_child(makeRecorder("Node", "ExtraScript"));
     return u;
 }
 
-eng::Node2D *UnitTest::addUnit(const char *name, godot::Vector2 position, const UnitSpec &spec) {
-    eng::Node2D *u = makeUnit(name, spec);
+eng::Node2D *UnitTest::addUnit(const char *name, godot::Vector2 position, const UnitKit &kit) {
+    eng::Node2D *u = makeUnit(name, kit);
     u->set_position(position);
     area->add_child(u);
     return u;

@@ -19,7 +19,7 @@
 
 namespace testing_support {
 
-struct UnitSpec {
+struct UnitKit {
     std::vector<std::string> animations{"Idle", "Walk", "Jump"};
     std::vector<std::string> sounds{"Hit"}; // AudioStreamPlayer2D children of SamplePlayer2D
     bool samplePlayer = true;
@@ -44,7 +44,6 @@ public:
 class UnitTest : public GameTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Services, root object, then the area at world scale `scale` (the area node takes the
     // loader's vector scale, as the game area does). `skip` leaves one of "achievements_core",
@@ -57,10 +56,10 @@ protected:
     // A static box under the area, centred at a local position, of half size `extents`.
     eng::Node2D *addBox(const char *name, godot::Vector2 position, godot::Vector2 extents);
 
-    // A unit node carrying the library's Unit, with the children the spec names; not in the tree.
-    eng::Node2D *makeUnit(const char *name, const UnitSpec &spec = {});
+    // A unit node carrying the library's Unit, with the children the kit names; not in the tree.
+    eng::Node2D *makeUnit(const char *name, const UnitKit &kit = {});
     // The same, placed under the area at a local position and readied.
-    eng::Node2D *addUnit(const char *name, godot::Vector2 position, const UnitSpec &spec = {});
+    eng::Node2D *addUnit(const char *name, godot::Vector2 position, const UnitKit &kit = {});
     // A recording player node under the area, answered by the area's getPlayer.
     eng::Node2D *addPlayer(godot::Vector2 position);
 

@@ -26,14 +26,14 @@ public:
 
 class UnitHealth : public UnitTest {
 protected:
-    eng::Node2D *unit(const UnitSpec &spec = {}, double scale = 1.0) {
+    eng::Node2D *unit(const UnitKit &kit = {}, double scale = 1.0) {
         addWorld(scale);
-        return addUnit("U", Vector2(50, -100), spec);
+        return addUnit("U", Vector2(50, -100), kit);
     }
-    template <class T> eng::Node2D *unitOfKind(const UnitSpec &spec = {}) {
+    template <class T> eng::Node2D *unitOfKind(const UnitKit &kit = {}) {
         addWorld();
         auto scope = UnitKindScope::of<T>();
-        return addUnit("U", Vector2(50, -100), spec);
+        return addUnit("U", Vector2(50, -100), kit);
     }
     static int played(eng::Node *unit, const char *sound) {
         auto *p = dynamic_cast<eng::AudioStreamPlayer2D *>(
@@ -65,9 +65,9 @@ TEST_F(UnitHealth, ArmourTakesItsShareOfEveryHit) {
         SCOPED_TRACE(std::to_string(c.armor) + " x " + std::to_string(c.damage));
         TearDown();
         SetUp();
-        UnitSpec spec;
-        spec.properties = {{"armor", c.armor}};
-        eng::Node2D *n = unit(spec);
+        UnitKit kit;
+        kit.properties = {{"armor", c.armor}};
+        eng::Node2D *n = unit(kit);
         EXPECT_EQ(float(n->call("forceHit", c.damage, Variant())), c.taken);
         EXPECT_EQ(float(n->call("getHealth")), 100 - c.taken);
         EXPECT_EQ(unitOf(n)->hitTimer > 0, c.taken > 0);
@@ -98,9 +98,9 @@ TEST_F(UnitHealth, NoHitLandsOnAnInvulnerableSpawningOrDeadUnit) {
 }
 
 TEST_F(UnitHealth, TheHitWindowBlocksHitsAndBlinksTheSpriteUntilItEnds) {
-    UnitSpec spec;
-    spec.properties = {{"hitTimerBase", 0.5}};
-    eng::Node2D *n = unit(spec);
+    UnitKit kit;
+    kit.properties = {{"hitTimerBase", 0.5}};
+    eng::Node2D *n = unit(kit);
     pelko::Unit *u = unitOf(n);
     auto *sprite = dynamic_cast<eng::CanvasItem *>(n->get_node_or_null(eng::NodePath("Sprite")));
     n->call("setModulateColor", Color(0.5f, 0.5f, 0.5f));
@@ -126,9 +126,9 @@ TEST_F(UnitHealth, TheHitWindowBlocksHitsAndBlinksTheSpriteUntilItEnds) {
 }
 
 TEST_F(UnitHealth, DeathComesOnceAndOnlyFromADecrease) {
-    UnitSpec spec;
-    spec.damageArea = true;
-    eng::Node2D *n = unitOfKind<WatchedUnit>(spec);
+    UnitKit kit;
+    kit.damageArea = true;
+    eng::Node2D *n = unitOfKind<WatchedUnit>(kit);
     auto *damage = dynamic_cast<eng::CollisionObject2D *>(n->get_node_or_null(eng::NodePath("DamageArea")));
     auto &log = Recorder::log();
     log.clear();
@@ -283,10 +283,10 @@ TEST_F(UnitHealth, AttackingWaitsForTheCooldownAndTheGround) {
 
 TEST_F(UnitHealth, MeleeReachIsMeasuredBetweenTheBodies) {
     addWorld();
-    UnitSpec me;
+    UnitKit me;
     me.properties = {{"bodySize", 2.0}, {"meleeRange", 16.0}};
     eng::Node2D *n = addUnit("U", Vector2(50, 10), me);
-    UnitSpec them;
+    UnitKit them;
     them.properties = {{"bodySize", 3.0}};
     eng::Node2D *target = addUnit("T", Vector2(100, 10), them);
     EXPECT_EQ(float(n->call("getMeleeReachRange")), 18.0f);
@@ -308,9 +308,9 @@ TEST_F(UnitHealth, MeleeReachIsMeasuredBetweenTheBodies) {
 }
 
 TEST_F(UnitHealth, TheDamageAreaIsSwitchedByMonitoring) {
-    UnitSpec spec;
-    spec.damageArea = true;
-    eng::Node2D *n = unit(spec);
+    UnitKit kit;
+    kit.damageArea = true;
+    eng::Node2D *n = unit(kit);
     EXPECT_TRUE(bool(n->call("isDamageAreaEnabled")));
     n->call("disableDamageArea", true);
     EXPECT_FALSE(bool(n->call("isDamageAreaEnabled")));
@@ -324,9 +324,9 @@ TEST_F(UnitHealth, TheDamageAreaIsSwitchedByMonitoring) {
 }
 
 TEST_F(UnitHealth, HooksReachTheBehaviourScriptWithTheirArguments) {
-    UnitSpec spec;
-    spec.extraScript = true;
-    eng::Node2D *n = unit(spec);
+    UnitKit kit;
+    kit.extraScript = true;
+    eng::Node2D *n = unit(kit);
     Recorder *brain = extraOf(n);
     brain->answer("canActivate", true);
     EXPECT_TRUE(bool(n->call("canActivate", Vector2(1, 2))));
@@ -451,9 +451,9 @@ TEST_F(UnitHealth, SpeakingGoesToTheDialogueBoxWithTheSpeakerCapitalised) {
 }
 
 TEST_F(UnitHealth, NamedSoundsPlayThroughTheSoundPlayer) {
-    UnitSpec spec;
-    spec.sounds = {"Hit", "Jump"};
-    eng::Node2D *n = unit(spec);
+    UnitKit kit;
+    kit.sounds = {"Hit", "Jump"};
+    eng::Node2D *n = unit(kit);
     n->call("playSfx", String("Jump"));
     n->call("playSfx", String("Jump"));
     EXPECT_EQ(played(n, "Jump"), 2);
@@ -463,7 +463,7 @@ TEST_F(UnitHealth, NamedSoundsPlayThroughTheSoundPlayer) {
     EXPECT_TRUE(eng::Log::contains("SamplePlayer::play: Sword not found"));
 
     // A unit whose readiness stopped before its sound player plays nothing and goes on.
-    UnitSpec mute;
+    UnitKit mute;
     mute.samplePlayer = false;
     MarkCapture marks;
     eng::Node2D *m = addUnit("Mute", Vector2(0, 0), mute);

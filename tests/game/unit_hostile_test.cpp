@@ -73,12 +73,12 @@ TEST_F(UnitHostile, AReadyUnitSurvivesEveryMethodWithHostileArguments) {
         areaRec->answer("findPath", Variant(godot::PoolVector2Array()));
         auto *platform = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform"));
         area->add_child(platform);
-        UnitSpec spec;
-        spec.animations = {kind, "Jump", "Idle"};
-        spec.damageArea = true;
-        spec.extraScript = true;
-        spec.properties = {{"canSleep", true}};
-        eng::Node2D *n = addUnit("U", Vector2(40, 26), spec);
+        UnitKit kit;
+        kit.animations = {kind, "Jump", "Idle"};
+        kit.damageArea = true;
+        kit.extraScript = true;
+        kit.properties = {{"canSleep", true}};
+        eng::Node2D *n = addUnit("U", Vector2(40, 26), kit);
         addUnit("Other", Vector2(80, 26));
         n->call("setPlatform", eng::from_object(platform));
         n->call("setOnPlatform", true);

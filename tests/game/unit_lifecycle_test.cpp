@@ -86,7 +86,7 @@ TEST_F(UnitReady, EachMissingPieceStopsReadinessWithItsMark) {
         const char *what;
         std::string skipService;
         bool noRoot;
-        void (*trim)(UnitSpec &);
+        void (*trim)(UnitKit &);
         bool noBubbleScene;
         const char *mark; // the sound player's, readied first, then the unit's
     };
@@ -96,9 +96,9 @@ TEST_F(UnitReady, EachMissingPieceStopsReadinessWithItsMark) {
         {"data", "data", false, nullptr, false, "!data"},
         {"loader", "loader", false, nullptr, false, "!loader!loader"},
         {"current area", "area", false, nullptr, false, "!area"},
-        {"sound player", "", false, [](UnitSpec &s) { s.samplePlayer = false; }, false, "!samplePlayer"},
-        {"animation player", "", false, [](UnitSpec &s) { s.animPlayer = false; }, false, "!animPlayer"},
-        {"sprite", "", false, [](UnitSpec &s) { s.sprite = false; }, false, "!sprite"},
+        {"sound player", "", false, [](UnitKit &s) { s.samplePlayer = false; }, false, "!samplePlayer"},
+        {"animation player", "", false, [](UnitKit &s) { s.animPlayer = false; }, false, "!animPlayer"},
+        {"sprite", "", false, [](UnitKit &s) { s.sprite = false; }, false, "!sprite"},
         {"speech-bubble scene", "", false, nullptr, true, "!dialogPop.is_valid()"},
     };
     for (const Case &c : cases) {
@@ -112,13 +112,13 @@ TEST_F(UnitReady, EachMissingPieceStopsReadinessWithItsMark) {
             addWorld(1.0, c.skipService);
         }
         if (c.noBubbleScene) eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/world");
-        UnitSpec spec;
-        spec.animations = {"Walk", "Spawn"};
-        spec.extraScript = true;
-        spec.properties = {{"baseHP", 40.0}};
-        if (c.trim) c.trim(spec);
+        UnitKit kit;
+        kit.animations = {"Walk", "Spawn"};
+        kit.extraScript = true;
+        kit.properties = {{"baseHP", 40.0}};
+        if (c.trim) c.trim(kit);
         MarkCapture marks;
-        eng::Node2D *n = addUnit("U", Vector2(10, 10), spec);
+        eng::Node2D *n = addUnit("U", Vector2(10, 10), kit);
         EXPECT_EQ(marks.take(), c.mark);
         pelko::Unit *u = unitOf(n);
         ASSERT_NE(u, nullptr);
@@ -137,12 +137,12 @@ TEST_F(UnitReady, EachMissingPieceStopsReadinessWithItsMark) {
 
 TEST_F(UnitReady, AReadyUnitTakesItsSettingsAnimationsAndServices) {
     addWorld(2.0);
-    UnitSpec spec;
-    spec.animations = {"Walk", "Fly", "Spawn"};
-    spec.extraScript = true;
-    spec.damageArea = true;
-    spec.properties = {{"baseHP", 40.0}};
-    eng::Node2D *n = addUnit("U", Vector2(12, 34), spec);
+    UnitKit kit;
+    kit.animations = {"Walk", "Fly", "Spawn"};
+    kit.extraScript = true;
+    kit.damageArea = true;
+    kit.properties = {{"baseHP", 40.0}};
+    eng::Node2D *n = addUnit("U", Vector2(12, 34), kit);
     pelko::Unit *u = unitOf(n);
     EXPECT_EQ(u->getHealth(), 40.0f);
     EXPECT_EQ(u->getHealthPercent(), 1.0f);
@@ -179,10 +179,10 @@ TEST_F(UnitReady, AReadyUnitTakesItsSettingsAnimationsAndServices) {
 
 TEST_F(UnitReady, ShowModeSilencesTheUnitsOwnScriptButNotOneHandedOver) {
     addWorld();
-    UnitSpec spec;
-    spec.extraScript = true;
-    spec.properties = {{"showMode", true}};
-    eng::Node2D *n = addUnit("U", Vector2(10, 10), spec);
+    UnitKit kit;
+    kit.extraScript = true;
+    kit.properties = {{"showMode", true}};
+    eng::Node2D *n = addUnit("U", Vector2(10, 10), kit);
     step(2);
     EXPECT_EQ(extraOf(n)->count("onNpcReady"), 0);
     EXPECT_EQ(extraOf(n)->count("checkAI"), 0);
@@ -191,7 +191,7 @@ TEST_F(UnitReady, ShowModeSilencesTheUnitsOwnScriptButNotOneHandedOver) {
     Recorder *given = nullptr;
     eng::Node *script = makeRecorder("Node", "Brain", &given);
     root()->add_child(script);
-    eng::Node2D *m = makeUnit("V", spec);
+    eng::Node2D *m = makeUnit("V", kit);
     m->call("setExtraScript", eng::from_object(script));
     area->add_child(m);
     step(1);
@@ -242,7 +242,7 @@ TEST_F(UnitReady, SubclassesAnswerTheUnitsTableThroughTheirOverrides) {
     EXPECT_EQ(unitOf(guard)->moveForce, 24.0f);
     EXPECT_EQ(eng::to_object(hero->call("getPlayer")), hero);
     EXPECT_EQ(areaRec->count("getPlayer"), 0);
-    // Destroyed through the virtual destructor, so the subclass's own part runs.
+    // Destroyed through the virtual destructor, so the subclass's own destructor runs too.
     eng::destroy(hero);
     EXPECT_EQ(HeroUnit::destroyed, 1);
 }

@@ -49,13 +49,13 @@ protected:
         addWorld(scale);
         addTiles(row(0, 30, 4));
     }
-    eng::Node2D *standing(const char *name, float x, const UnitSpec &spec = {}) {
-        eng::Node2D *n = addUnit(name, Vector2(x, 26), spec);
+    eng::Node2D *standing(const char *name, float x, const UnitKit &kit = {}) {
+        eng::Node2D *n = addUnit(name, Vector2(x, 26), kit);
         step(2);
         return n;
     }
-    static UnitSpec withAnimations(std::vector<std::string> names) {
-        UnitSpec s;
+    static UnitKit withAnimations(std::vector<std::string> names) {
+        UnitKit s;
         s.animations = std::move(names);
         return s;
     }
@@ -114,13 +114,13 @@ TEST_F(UnitMovement, ASleepingUnitFarFromThePlayerDoesNothingAtAll) {
         SetUp();
         floor();
         eng::Node2D *player = c.player ? addPlayer(Vector2(c.playerX, 26)) : nullptr;
-        UnitSpec spec;
-        spec.extraScript = true;
-        spec.properties = {{"canSleep", c.canSleep}};
+        UnitKit kit;
+        kit.extraScript = true;
+        kit.properties = {{"canSleep", c.canSleep}};
         eng::Node2D *n = nullptr;
         {
             auto scope = UnitKindScope::of<TracingUnit>();
-            n = addUnit("U", Vector2(100, 26), spec);
+            n = addUnit("U", Vector2(100, 26), kit);
         }
         auto *u = static_cast<TracingUnit *>(unitOf(n));
         auto *sprite = dynamic_cast<eng::CanvasItem *>(n->get_node_or_null(eng::NodePath("Sprite")));
@@ -147,12 +147,12 @@ TEST_F(UnitMovement, ASleepingUnitFarFromThePlayerDoesNothingAtAll) {
 
 TEST_F(UnitMovement, ADeadUnitNoLongerMovesButStillRunsItsOtherSteps) {
     addWorld();
-    UnitSpec spec;
-    spec.extraScript = true;
+    UnitKit kit;
+    kit.extraScript = true;
     eng::Node2D *n = nullptr;
     {
         auto scope = UnitKindScope::of<TracingUnit>();
-        n = addUnit("U", Vector2(0, -100), spec);
+        n = addUnit("U", Vector2(0, -100), kit);
     }
     n->call("setHealth", 0.0);
     step(2);
@@ -263,9 +263,9 @@ TEST_F(UnitMovement, FacingFollowsAWholeDirectionAndFlipsOnlyAPlainSprite) {
 
 TEST_F(UnitMovement, AJumpAskedForInTheAirStartsInTheFrameTheUnitLands) {
     floor(2.0);
-    UnitSpec spec;
-    spec.extraScript = true;
-    eng::Node2D *n = addUnit("U", Vector2(40, -40), spec);
+    UnitKit kit;
+    kit.extraScript = true;
+    eng::Node2D *n = addUnit("U", Vector2(40, -40), kit);
     pelko::Unit *u = unitOf(n);
     step(20); // well past the grace time
     ASSERT_FALSE(u->isOnGround());

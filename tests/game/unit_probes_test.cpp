@@ -28,9 +28,9 @@ protected:
         if (kind == Kind::Tiles) addTiles(cells);
         else
             for (auto &c : cells) addBox("Wall", Vector2(c.first * 8 + 4, c.second * 8 + 4), Vector2(4, 4));
-        UnitSpec spec;
-        spec.animations = {"Fly"}; // stays where it is put
-        return addUnit("U", Vector2(44, 20), spec);
+        UnitKit kit;
+        kit.animations = {"Fly"}; // stays where it is put
+        return addUnit("U", Vector2(44, 20), kit);
     }
     void run(const std::vector<ProbeCase> &cases) {
         for (const ProbeCase &c : cases) {
