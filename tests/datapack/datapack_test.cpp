@@ -1,6 +1,8 @@
 // The reference data pack's services as the game library reaches them, by name, and the engine's
 // text form of values that their saves are written in.
 
+#include "TestFiles.hpp"
+
 #include "Services.hpp"
 #include "runtime/Log.hpp"
 #include "runtime/Node.hpp"
@@ -55,17 +57,8 @@ Node *named(const char *name, Node *parent, const char *script = nullptr) {
     return n;
 }
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test_files::read_text;
+using test_files::write_text;
 
 bool exists(const std::string &path) { return std::filesystem::exists(path); }
 
@@ -161,8 +154,8 @@ TEST_F(DatapackTest, TheMetadataIsThereAsSoonAsTheScriptIs) {
 
 TEST_F(DatapackTest, LoadingRefillsTheSameStoreAndAsksTheLoaderForTheSavedLevel) {
     // A data directory with the saved level, and the holder the loader puts levels in.
-    std::string tmpl = (std::filesystem::temp_directory_path() / "datapack_level_XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    std::string tmpl = test_files::make_temp_dir("datapack_level");
+    ASSERT_FALSE(tmpl.empty());
     std::filesystem::create_directories(tmpl + "/levels");
     write_text(tmpl + "/levels/cave.tscn", "[gd_scene format=2]\n\n[node name=\"cave\" type=\"Node2D\"]\n");
     set_resource_root(tmpl);
@@ -371,8 +364,8 @@ class DatapackSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Log::clear();
-        std::string tmpl = (std::filesystem::temp_directory_path() / "datapack_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        std::string tmpl = test_files::make_temp_dir("datapack_test");
+        ASSERT_FALSE(tmpl.empty());
         dir = tmpl;
         save = dir + "/savegame.txt";
     }

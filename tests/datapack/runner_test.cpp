@@ -1,6 +1,8 @@
 // The headless runner as a user runs it: the built binary with arguments, its exit status, its
 // messages, its trace and its pictures.
 
+#include "TestFiles.hpp"
+
 #include "runtime/Log.hpp"
 #include "runtime/world/Image.hpp"
 
@@ -19,17 +21,8 @@
 
 namespace {
 
-std::string read_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_text(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using test_files::read_text;
+using test_files::write_text;
 
 std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
@@ -46,8 +39,8 @@ struct Outcome {
 class RunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "runner_test_XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        std::string tmpl = test_files::make_temp_dir("runner_test");
+        ASSERT_FALSE(tmpl.empty());
         dir = tmpl;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }

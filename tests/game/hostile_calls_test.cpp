@@ -3,16 +3,15 @@
 // crash; a call with too few arguments must be refused. Grows with the registry by itself.
 
 #include "GameFixture.hpp"
+#include "HostileValues.hpp"
 
 #include "core/PelkoNative.hpp"
 
 #include <datapack/Services.hpp>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <random>
 #include <set>
 
@@ -76,54 +75,8 @@ public:
         return n;
     }
 
-    // A value for every kind of argument, the hostile ones included.
     std::vector<Variant> values(eng::Node *self) {
-        const double inf = std::numeric_limits<double>::infinity();
-        eng::Node *gone = makeNode("Node2D", "Gone");
-        level_->add_child(gone);
-        Variant freed = eng::from_object(gone);
-        eng::destroy(gone);
-        Dictionary weird;
-        weird[Variant("timer")] = Variant(std::nan(""));
-        weird[Variant(1)] = Variant(Array());
-        Array nested;
-        nested.append(Variant());
-        nested.append(freed);
-        return {
-            Variant(),
-            Variant(true),
-            Variant(false),
-            Variant(0),
-            Variant(-1),
-            Variant(std::numeric_limits<int64_t>::max()),
-            Variant(std::numeric_limits<int64_t>::min()),
-            Variant(std::nan("")),
-            Variant(inf),
-            Variant(-inf),
-            Variant(1e308),
-            Variant(-1e308),
-            Variant(""),
-            Variant(String(std::string(20000, 'x').c_str())),
-            Variant("../../etc/passwd"),
-            Variant(Vector2(std::nan(""), float(inf))),
-            Variant(Vector2(-1e30f, 1e30f)),
-            Variant(Rect2(0, 0, -5, std::nan(""))),
-            Variant(Color(std::nan(""), -1, 2, 0)),
-            Variant(NodePath("")),
-            Variant(NodePath("/root/Nothing/Here")),
-            Variant(NodePath("..")),
-            Variant::from_object(nullptr),
-            freed,
-            eng::from_object(other_),
-            eng::from_object(self),
-            eng::from_object(tree_->get_root()),
-            Variant(Dictionary()),
-            Variant(weird),
-            Variant(Array()),
-            Variant(nested),
-            Variant(godot::PoolIntArray()),
-            Variant(godot::PoolVector2Array()),
-        };
+        return hostileValues(level_, {other_, self, tree_->get_root()});
     }
 
     eng::SceneTree &tree() { return *tree_; }

@@ -2,12 +2,11 @@
 // damage area, platform), called by name with hostile arguments, with frames stepped between:
 // the paths a unit without its children never reaches must hold as well.
 
+#include "HostileValues.hpp"
 #include "UnitFixture.hpp"
 
 #include "runtime/Script.hpp"
 
-#include <cmath>
-#include <limits>
 #include <random>
 
 using namespace testing_support;
@@ -17,42 +16,7 @@ namespace {
 class UnitHostile : public UnitTest {
 protected:
     std::vector<Variant> values(eng::Node *self) {
-        const double inf = std::numeric_limits<double>::infinity();
-        eng::Node *gone = makeNode("Node2D", "Gone");
-        area->add_child(gone);
-        Variant freed = eng::from_object(gone);
-        eng::destroy(gone);
-        godot::PoolVector2Array path;
-        path.append(Vector2(std::nan(""), 1));
-        path.append(Vector2(1e30f, -1e30f));
-        return {
-            Variant(),
-            Variant(true),
-            Variant(0),
-            Variant(-1),
-            Variant(std::numeric_limits<int64_t>::max()),
-            Variant(std::numeric_limits<int64_t>::min()),
-            Variant(std::nan("")),
-            Variant(inf),
-            Variant(-inf),
-            Variant(1e308),
-            Variant(""),
-            Variant(String(std::string(5000, 'x').c_str())),
-            Variant("\xc3"), // a broken first character
-            Variant(Vector2(std::nan(""), float(inf))),
-            Variant(Vector2(-1e30f, 1e30f)),
-            Variant(Color(std::nan(""), -1, 2, 0)),
-            Variant(NodePath("/root/Nothing")),
-            Variant::from_object(nullptr),
-            freed,
-            eng::from_object(self),
-            eng::from_object(area),
-            eng::from_object(tree->get_root()),
-            eng::from_object(player),
-            Variant(Dictionary()),
-            Variant(Array()),
-            Variant(path),
-        };
+        return hostileValues(area, {self, area, tree->get_root(), player});
     }
     eng::Node2D *player = nullptr;
 };
