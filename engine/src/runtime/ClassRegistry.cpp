@@ -11,6 +11,11 @@ void register_physics_classes();  // physics/: bodies, areas, shapes, tile maps,
 void register_world_classes();    // world/: canvas kinds, animation, audio, input, images, A*
 void register_resource_classes(); // resources/: loader, packed and text scenes, NativeScript resources
 
+ClassInfo *ClassDB::find_initialized(const char *name) {
+    ensure_initialized();
+    return get(name);
+}
+
 void ClassDB::ensure_initialized() {
     static bool done = false;
     if (done) return;

@@ -6,7 +6,7 @@ namespace eng {
 
 bool CanvasItem::is_visible_in_tree() const {
     for (const Node *n = this; n; n = n->get_parent()) {
-        auto *ci = dynamic_cast<const CanvasItem *>(n);
+        auto *ci = object_cast<CanvasItem>(n);
         if (!ci) break; // a plain node or a layer ends the visibility chain
         if (!ci->visible_) return false;
     }
@@ -16,7 +16,7 @@ bool CanvasItem::is_visible_in_tree() const {
 Transform2D CanvasItem::get_global_transform() const {
     Transform2D t = get_transform();
     for (const Node *p = get_parent(); p; p = p->get_parent()) {
-        auto *ci = dynamic_cast<const CanvasItem *>(p);
+        auto *ci = object_cast<CanvasItem>(p);
         if (!ci) break;
         t = ci->get_transform() * t;
     }
@@ -44,12 +44,12 @@ void Node2D::set_transform(const Transform2D &t) {
 Vector2 Node2D::get_global_position() const { return get_global_transform().get_origin(); }
 
 void Node2D::set_global_transform(const Transform2D &t) {
-    auto *parent = dynamic_cast<const CanvasItem *>(get_parent());
+    auto *parent = object_cast<CanvasItem>(get_parent());
     set_transform(parent ? parent->get_global_transform().affine_inverse() * t : t);
 }
 
 void Node2D::set_global_position(const Vector2 &p) {
-    auto *parent = dynamic_cast<const CanvasItem *>(get_parent());
+    auto *parent = object_cast<CanvasItem>(get_parent());
     position_ = parent ? parent->get_global_transform().affine_inverse().xform(p) : p;
 }
 
@@ -57,7 +57,7 @@ void Node2D::look_at(const Vector2 &point) {
     // The engine turns the node so that its x axis points at the target, whatever its own scale.
     Vector2 d = point - get_global_position();
     real_t parent_rot = 0;
-    if (auto *parent = dynamic_cast<const CanvasItem *>(get_parent())) parent_rot = parent->get_global_transform().get_rotation();
+    if (auto *parent = object_cast<CanvasItem>(get_parent())) parent_rot = parent->get_global_transform().get_rotation();
     rotation_ = real_t(std::atan2(d.y, d.x)) - parent_rot;
 }
 

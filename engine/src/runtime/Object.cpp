@@ -13,11 +13,17 @@ namespace eng {
 // ---- ObjectDB ----
 
 namespace {
-std::unordered_map<uint64_t, Object *> &objects() {
-    static std::unordered_map<uint64_t, Object *> m;
-    return m;
+// Ids are handed out in order and never reused, so the table is indexed by id: every handle check
+// of the library and every signal delivery asks it.
+constexpr uint64_t kFirstId = 1000;
+struct ObjectTable {
+    std::vector<Object *> slots;
+    size_t live = 0;
+};
+ObjectTable &objects() {
+    static ObjectTable t;
+    return t;
 }
-uint64_t g_next_id = 1000;
 
 std::unordered_map<std::string, String> &translations() {
     static std::unordered_map<std::string, String> t;
@@ -46,17 +52,24 @@ struct HookInstaller {
 } // namespace
 
 Object *ObjectDB::get(uint64_t id) {
-    auto &m = objects();
-    auto it = m.find(id);
-    return it == m.end() ? nullptr : it->second;
+    ObjectTable &t = objects();
+    uint64_t i = id - kFirstId;
+    return id >= kFirstId && i < t.slots.size() ? t.slots[size_t(i)] : nullptr;
 }
-size_t ObjectDB::count() { return objects().size(); }
+size_t ObjectDB::count() { return objects().live; }
 uint64_t ObjectDB::add(Object *obj) {
-    uint64_t id = g_next_id++;
-    objects()[id] = obj;
-    return id;
+    ObjectTable &t = objects();
+    t.slots.push_back(obj);
+    ++t.live;
+    return kFirstId + t.slots.size() - 1;
 }
-void ObjectDB::remove(uint64_t id) { objects().erase(id); }
+void ObjectDB::remove(uint64_t id) {
+    ObjectTable &t = objects();
+    uint64_t i = id - kFirstId;
+    if (id < kFirstId || i >= t.slots.size() || !t.slots[size_t(i)]) return;
+    t.slots[size_t(i)] = nullptr;
+    --t.live;
+}
 
 Object *to_object(const Variant &v) { return static_cast<Object *>(v.as_object()); }
 Variant from_object(const Object *obj) { return Variant::from_object(const_cast<Object *>(obj)); }
@@ -281,7 +294,7 @@ void Object::call_multilevel_reversed(const std::string &method, const Variant *
 
 void Object::call_deferred(const String &method, const Array &args) {
     // A node queues on its own tree; other objects on the tree being run.
-    auto *node = dynamic_cast<Node *>(this);
+    auto *node = object_cast<Node>(this);
     SceneTree *t = node && node->tree() ? node->tree() : SceneTree::current();
     if (t) t->queue_call(this, method, args);
     else Log::error("call_deferred without a scene tree: " + method.std_str());

@@ -72,6 +72,7 @@ public:
     template <class T> static void register_class();
     template <class T> static void register_abstract_class();
     static Object *instantiate(const std::string &name); // null for unknown or abstract classes
+    static ClassInfo *find_initialized(const char *name); // get() once every class is registered
     static void ensure_initialized();                     // registers every engine class once
 };
 
@@ -91,8 +92,15 @@ enum ConnectFlags { CONNECT_DEFERRED = 1, CONNECT_PERSIST = 2, CONNECT_ONESHOT =
 #define ENG_CLASS(Name, Parent)                                                         \
 public:                                                                                 \
     using Super = Parent;                                                               \
+    using Self = Name;                                                                  \
     static const char *class_name_static() { return #Name; }                            \
     const char *get_class_name() const override { return #Name; }                       \
+    static ClassInfo *class_info_static() {                                             \
+        static ClassInfo *ci = nullptr;                                                 \
+        if (!ci) ci = ::eng::ClassDB::find_initialized(#Name);                          \
+        return ci;                                                                      \
+    }                                                                                   \
+    ClassInfo *class_info() const override { return class_info_static(); }              \
     static void _bind_methods();                                                        \
                                                                                         \
 private:
@@ -100,7 +108,9 @@ private:
 class Object {
 public:
     using Super = void;
+    using Self = Object;
     static const char *class_name_static() { return "Object"; }
+    static ClassInfo *class_info_static() { return ClassDB::find_initialized("Object"); }
     virtual const char *get_class_name() const { return "Object"; }
     static void _bind_methods();
 
@@ -112,7 +122,7 @@ public:
     uint64_t get_instance_id() const { return id_; }
     String get_class() const { return String(get_class_name()); }
     bool is_class(const String &cls) const;
-    ClassInfo *class_info() const;
+    virtual ClassInfo *class_info() const; // the engine class (by name for classes outside the table)
 
     // Scripts.
     ScriptInstance *get_script_instance() const { return script_.get(); }
@@ -242,9 +252,28 @@ public:
     static void remove(uint64_t id);
 };
 
+// A checked down-cast by the engine's class table (pointer walks, no type-name comparisons), for
+// classes declared with ENG_CLASS; anything else goes through dynamic_cast.
+template <class T, class = void> struct IsEngineClass : std::false_type {};
+template <class T> struct IsEngineClass<T, std::void_t<typename T::Self>> : std::is_same<typename T::Self, T> {};
+
+template <class T> T *object_cast(const Object *o) {
+    if (!o) return nullptr;
+    if constexpr (IsEngineClass<T>::value) {
+        ClassInfo *want = T::class_info_static();
+        ClassInfo *have = o->class_info();
+        if (want && have) {
+            for (const ClassInfo *c = have; c; c = c->parent)
+                if (c == want) return static_cast<T *>(const_cast<Object *>(o));
+            return nullptr;
+        }
+    }
+    return dynamic_cast<T *>(const_cast<Object *>(o));
+}
+
 // Object from a Variant: null when it is no object or the object is gone.
 Object *to_object(const Variant &v);
-template <class T> T *to_object_as(const Variant &v) { return dynamic_cast<T *>(to_object(v)); }
+template <class T> T *to_object_as(const Variant &v) { return object_cast<T>(to_object(v)); }
 Variant from_object(const Object *obj);
 
 // ---- translation ----
@@ -259,10 +288,10 @@ template <class T, class = void> struct ArgCast {
     static T get(const Variant &v) { return T(v); }
 };
 template <class T> struct ArgCast<T *, std::enable_if_t<std::is_base_of<Object, T>::value>> {
-    static T *get(const Variant &v) { return dynamic_cast<T *>(to_object(v)); }
+    static T *get(const Variant &v) { return object_cast<T>(to_object(v)); }
 };
 template <class T> struct ArgCast<Ref<T>> {
-    static Ref<T> get(const Variant &v) { return Ref<T>(dynamic_cast<T *>(to_object(v))); }
+    static Ref<T> get(const Variant &v) { return Ref<T>(object_cast<T>(to_object(v))); }
 };
 template <> struct ArgCast<Variant> {
     static Variant get(const Variant &v) { return v; }
@@ -326,7 +355,7 @@ MethodBind *bind_method(const char *name, M m, std::vector<Variant> defaults = {
     mb->required = Tr::arity - int(defaults.size());
     mb->defaults = std::move(defaults);
     mb->fn = [m](Object *o, const Variant **args, int) -> Variant {
-        auto *t = dynamic_cast<typename Tr::Class *>(o);
+        auto *t = object_cast<typename Tr::Class>(o);
         if (!t) return Variant();
         return detail::invoke(t, m, args, std::make_index_sequence<Tr::arity>());
     };

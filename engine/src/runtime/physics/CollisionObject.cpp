@@ -41,7 +41,7 @@ void CollisionObject2D::set_collision_mask_bit(int64_t bit, bool value) {
 
 void CollisionObject2D::shape_owners(std::vector<CollisionShape2D *> &out) const {
     for (Node *c : children())
-        if (auto *cs = dynamic_cast<CollisionShape2D *>(c)) out.push_back(cs);
+        if (auto *cs = object_cast<CollisionShape2D>(c)) out.push_back(cs);
 }
 
 void CollisionObject2D::boxes_of(const Transform2D &global, const std::vector<CollisionShape2D *> &owners,

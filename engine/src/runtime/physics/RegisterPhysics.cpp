@@ -14,7 +14,7 @@ namespace eng {
 namespace {
 
 Variant get_world_2d(Object *o, const Variant **, int) {
-    PhysicsSpace *space = PhysicsSpace::of(dynamic_cast<Node *>(o));
+    PhysicsSpace *space = PhysicsSpace::of(object_cast<Node>(o));
     if (!space) {
         Log::error("get_world_2d: the canvas item is not inside the tree.");
         return Variant();
@@ -39,7 +39,7 @@ void watch_transform_setters() {
         auto inner = it->second->fn;
         it->second->fn = [inner](Object *o, const Variant **args, int argc) -> Variant {
             Variant r = inner(o, args, argc);
-            auto *n = dynamic_cast<Node *>(o);
+            auto *n = object_cast<Node>(o);
             if (PhysicsSpace *space = PhysicsSpace::of(n)) space->note_transform_change(n);
             return r;
         };

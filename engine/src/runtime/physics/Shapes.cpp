@@ -35,7 +35,7 @@ void CollisionShape2D::set_disabled(bool d) {
 }
 
 void CollisionShape2D::owner_changed() {
-    if (auto *owner = dynamic_cast<CollisionObject2D *>(get_parent()))
+    if (auto *owner = object_cast<CollisionObject2D>(get_parent()))
         if (PhysicsSpace *s = PhysicsSpace::of(owner)) s->mark_dirty(owner);
 }
 

@@ -65,15 +65,15 @@ PhysicsSpace::Entry *PhysicsSpace::entry_of(const CollisionObject2D *obj) {
 }
 
 void PhysicsSpace::node_entered(Node *node) {
-    if (auto *cs = dynamic_cast<CollisionShape2D *>(node)) {
-        shapes_changed(dynamic_cast<CollisionObject2D *>(cs->get_parent()));
+    if (auto *cs = object_cast<CollisionShape2D>(node)) {
+        shapes_changed(object_cast<CollisionObject2D>(cs->get_parent()));
         return;
     }
-    if (auto *map = dynamic_cast<TileMap *>(node)) {
+    if (auto *map = object_cast<TileMap>(node)) {
         maps_.push_back(MapEntry{map, map->get_instance_id(), next_seq_++});
         return;
     }
-    auto *obj = dynamic_cast<CollisionObject2D *>(node);
+    auto *obj = object_cast<CollisionObject2D>(node);
     if (!obj || entry_of(obj)) return;
     int slot;
     if (!free_slots_.empty()) {
@@ -96,11 +96,11 @@ void PhysicsSpace::node_entered(Node *node) {
 }
 
 void PhysicsSpace::node_exiting(Node *node) {
-    if (auto *cs = dynamic_cast<CollisionShape2D *>(node)) {
-        shapes_changed(dynamic_cast<CollisionObject2D *>(cs->get_parent()));
+    if (auto *cs = object_cast<CollisionShape2D>(node)) {
+        shapes_changed(object_cast<CollisionObject2D>(cs->get_parent()));
         return;
     }
-    if (auto *map = dynamic_cast<TileMap *>(node)) {
+    if (auto *map = object_cast<TileMap>(node)) {
         auto it = std::find_if(maps_.begin(), maps_.end(), [map](const MapEntry &m) { return m.map == map; });
         if (it == maps_.end()) return;
         uint64_t id = it->id;
@@ -108,13 +108,13 @@ void PhysicsSpace::node_exiting(Node *node) {
         object_leaving(id);
         return;
     }
-    auto *obj = dynamic_cast<CollisionObject2D *>(node);
+    auto *obj = object_cast<CollisionObject2D>(node);
     if (!obj || !entry_of(obj)) return;
     uint64_t id = obj->get_instance_id();
     // The areas that track it report it gone first, then an area reports what it tracked.
     object_leaving(id);
     if (ObjectDB::get(id) != obj || !entry_of(obj)) return; // a handler already took it out
-    if (auto *area = dynamic_cast<Area2D *>(obj)) area_leaving(area);
+    if (auto *area = object_cast<Area2D>(obj)) area_leaving(area);
     if (ObjectDB::get(id) != obj || !entry_of(obj)) return;
     unregister(obj);
 }
@@ -143,12 +143,12 @@ void PhysicsSpace::shapes_changed(CollisionObject2D *obj) {
 
 void PhysicsSpace::mark_subtree_dirty(Node *node) {
     if (!node) return;
-    if (dynamic_cast<CollisionShape2D *>(node)) mark_dirty(dynamic_cast<CollisionObject2D *>(node->get_parent()));
+    if (object_cast<CollisionShape2D>(node)) mark_dirty(object_cast<CollisionObject2D>(node->get_parent()));
     std::vector<Node *> stack{node};
     while (!stack.empty()) {
         Node *n = stack.back();
         stack.pop_back();
-        if (auto *obj = dynamic_cast<CollisionObject2D *>(n)) mark_dirty(obj);
+        if (auto *obj = object_cast<CollisionObject2D>(n)) mark_dirty(obj);
         for (Node *c : n->children()) stack.push_back(c);
     }
 }
@@ -241,7 +241,7 @@ void PhysicsSpace::derive_kinematic_velocities(double delta) {
         if (kinematic && delta > 0) {
             e.velocity = (e.origin - e.prev_origin) * (1.0 / delta);
             if (!e.velocity.finite()) e.velocity = Vec();
-            if (auto *rb = dynamic_cast<RigidBody2D *>(e.obj)) rb->set_derived_velocity(e.velocity.v2());
+            if (auto *rb = object_cast<RigidBody2D>(e.obj)) rb->set_derived_velocity(e.velocity.v2());
         } else if (!kinematic) {
             e.velocity = Vec();
         }
@@ -353,7 +353,7 @@ void PhysicsSpace::flush_queries() {
 }
 
 void PhysicsSpace::deliver(const Event &e) {
-    auto *area = dynamic_cast<Area2D *>(ObjectDB::get(e.area));
+    auto *area = object_cast<Area2D>(ObjectDB::get(e.area));
     Object *other = ObjectDB::get(e.other);
     if (!area || !area->is_inside_tree() || !other) return;
     std::vector<uint64_t> &tracked = e.other_is_area ? area->tracked_areas_ : area->tracked_bodies_;
@@ -377,7 +377,7 @@ void PhysicsSpace::object_leaving(uint64_t id) {
     std::vector<uint64_t> area_ids;
     for (int slot : areas_) area_ids.push_back(entries_[size_t(slot)].id);
     for (uint64_t aid : area_ids) {
-        auto *area = dynamic_cast<Area2D *>(ObjectDB::get(aid));
+        auto *area = object_cast<Area2D>(ObjectDB::get(aid));
         if (!area) continue;
         for (Found *f : {&area->found_bodies_, &area->found_areas_})
             f->erase(std::remove_if(f->begin(), f->end(), [id](const std::pair<uint64_t, uint64_t> &p) {

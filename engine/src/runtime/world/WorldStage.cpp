@@ -25,7 +25,7 @@ void WorldStage::idle(double delta) {
         while (!walk_.empty()) {
             Node *n = walk_.back();
             walk_.pop_back();
-            if (auto *p = dynamic_cast<AnimationPlayer *>(n))
+            if (auto *p = object_cast<AnimationPlayer>(n))
                 if (p->is_playing()) order_.emplace_back(p, p->get_instance_id());
             const auto &ch = n->children();
             for (size_t i = ch.size(); i-- > 0;) walk_.push_back(ch[i]);
@@ -39,19 +39,19 @@ void WorldStage::idle(double delta) {
 }
 
 void WorldStage::node_entered(Node *node) {
-    if (dynamic_cast<AnimationPlayer *>(node)) ++players_in_tree_;
-    else if (dynamic_cast<Camera2D *>(node)) cameras_.push_back(node->get_instance_id());
+    if (object_cast<AnimationPlayer>(node)) ++players_in_tree_;
+    else if (object_cast<Camera2D>(node)) cameras_.push_back(node->get_instance_id());
 }
 
 void WorldStage::node_exiting(Node *node) {
-    if (dynamic_cast<AnimationPlayer *>(node)) --players_in_tree_;
-    else if (dynamic_cast<Camera2D *>(node))
+    if (object_cast<AnimationPlayer>(node)) --players_in_tree_;
+    else if (object_cast<Camera2D>(node))
         cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), node->get_instance_id()), cameras_.end());
 }
 
 void WorldStage::camera_became_current(Camera2D *camera) {
     for (uint64_t id : cameras_) {
-        auto *other = dynamic_cast<Camera2D *>(ObjectDB::get(id));
+        auto *other = object_cast<Camera2D>(ObjectDB::get(id));
         if (other && other != camera) other->current_ = false;
     }
 }
