@@ -156,7 +156,8 @@ void GameArea::_ready() {
     findContainers();
     warnOffsetContainers();
     if (godot::Object *l = loaderNode.get()) {
-        l->connect("on_resized", this, "resize");
+        // A script may run _ready again by name; the screen still resizes the area once.
+        if (!l->is_connected("on_resized", this, "resize")) l->connect("on_resized", this, "resize");
         resize();
     }
     if (godot::Node2D *spells = godot::Node2D::_new()) {
