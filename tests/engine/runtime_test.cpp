@@ -251,3 +251,20 @@ TEST_F(RuntimeTest, FreeingASubtreeDestroysChildrenBeforeTheParentScript) {
     tree.flush_deletes();
     EXPECT_EQ(order, (std::vector<std::string>{"C2", "C1", "P"}));
 }
+
+TEST_F(RuntimeTest, CheckedCastsFollowTheClassTableAndFallBackForOtherClasses) {
+    // A class of the engine's table is checked by the table; one outside it (a C++ subclass
+    // without its own entry) must not be taken for its registered parent.
+    struct Local : public Node2D {};
+    Node2D *plain = new Node2D();
+    Local *local = new Local();
+    Object *canvas = ClassDB::instantiate("CanvasItem");
+    EXPECT_EQ(object_cast<Node2D>(plain), plain);
+    EXPECT_EQ(object_cast<CanvasItem>(plain), plain);
+    EXPECT_EQ(object_cast<Node2D>(canvas), nullptr);
+    EXPECT_EQ(object_cast<Local>(plain), nullptr);
+    EXPECT_EQ(object_cast<Local>(local), local);
+    EXPECT_EQ(object_cast<Node2D>(local), local);
+    EXPECT_EQ(object_cast<Node2D>(nullptr), nullptr);
+    for (Object *o : {static_cast<Object *>(plain), static_cast<Object *>(local), canvas}) destroy(o);
+}
