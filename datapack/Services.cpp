@@ -36,6 +36,8 @@ void register_scripts() {
     PatrolScript::register_class();
     FollowerScript::register_class();
     CasterScript::register_class();
+    WalkerScript::register_class();
+    HazardScript::register_class();
 }
 
 namespace {

@@ -43,6 +43,16 @@ std::string number(double v) {
     return s == "-0" ? "0" : s;
 }
 
+// A place for people to read: one decimal is enough to tell where a unit stands.
+std::string place(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    std::string s = buf;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.erase(s.size() - 2);
+    return s == "-0" ? "0" : s;
+}
+
 std::string value(const Variant &v) {
     switch (v.get_type()) {
     case Variant::BOOL: return bool(v) ? "true" : "false";
@@ -98,6 +108,29 @@ std::string trace_line(const FrameSample &s) {
     out += ",\"lives\":" + value(p.lives);
     out += ",\"units\":" + std::to_string(s.units);
     out += ",\"objects\":" + std::to_string(s.objects) + "}";
+    return out;
+}
+
+// Every unit under the area, in tree order, one line each: where it stands in the area, its
+// health and whether it lives. Names, not ids: the same run always prints the same lines.
+std::string unit_summary(eng::SceneTree &tree) {
+    std::string out;
+    Node *area = area_of(tree);
+    if (!area) return out;
+    auto *area2d = dynamic_cast<eng::Node2D *>(area);
+    eng::Transform2D to_area = area2d ? area2d->get_global_transform().affine_inverse() : eng::Transform2D();
+    walk(area, [&](Node *n) {
+        if (!n->has_method("isUnit")) return;
+        out += "  " + n->get_name().std_str();
+        if (auto *n2 = dynamic_cast<eng::Node2D *>(n)) {
+            eng::Vector2 at = to_area.xform(n2->get_global_position());
+            out += " at (" + place(at.x) + ", " + place(at.y) + ")";
+        }
+        out += " health " + value(ask(n, "getHealth"));
+        Variant alive = ask(n, "isAlive");
+        if (alive.get_type() == Variant::BOOL) out += bool(alive) ? " alive" : " dead";
+        out += "\n";
+    });
     return out;
 }
 

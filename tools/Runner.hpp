@@ -66,6 +66,7 @@ struct FrameSample {
 FrameSample sample(eng::SceneTree &tree, int64_t frame);
 // One JSON line (no line end): the same sample always gives the same bytes.
 std::string trace_line(const FrameSample &s);
+std::string unit_summary(eng::SceneTree &tree); // one indented line per unit under the area
 
 // ---- pictures ----
 

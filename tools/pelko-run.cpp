@@ -169,6 +169,7 @@ void print_summary(const Options &o, eng::SceneTree &tree, const runner::FrameSa
     if (!p.present) std::printf("player: none\n");
     else std::printf("player: %s\n", runner::trace_line(last).c_str());
     std::printf("units: %d, objects: %d\n", last.units, last.objects);
+    std::fputs(runner::unit_summary(tree).c_str(), stdout);
     const auto &unattached = eng::unattached_scripts();
     if (!unattached.empty()) {
         std::printf("scripts not attached (classes the library does not register yet):\n");

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -618,6 +619,141 @@ TEST_F(ScriptsTest, BehavioursDriveTheirUnitThroughItsVerbs) {
     bare_ai->call("checkAI", from_object(bare), kFrame);
     EXPECT_TRUE(g_calls.empty());
     EXPECT_EQ(int(bare_ai->call("getThinkCount")), 1);
+    EXPECT_EQ(Log::errors_text(), "");
+}
+
+// What a walker does on a frame, after the frame it started on, given what its unit's probes say.
+TEST_F(ScriptsTest, TheWalkerTurnsJumpsOrWalksOnByItsProbes) {
+    Node *area = plain("Area", game);
+    const std::map<std::string, Variant> ground = {
+        {"isAlive", true},        {"isOnGround", true},       {"canMoveRight", true},   {"hasFloorRight", true},
+        {"canJumpRight", false},  {"canMoveLeft", true},      {"hasFloorLeft", true},   {"canJumpLeft", false},
+        {"getVelocityY", 5.0},      {"setVelocity", Variant()}, {"setDirection", Variant()},
+        {"setMoveModeWalk", Variant()}, {"setMoveForce", Variant()}, {"stopMoving", Variant()}};
+    const struct Case {
+        const char *name;
+        const char *at_ledge;
+        std::map<std::string, Variant> answers; // over the ground's
+        const char *action;                      // the newest entry of the log after the second frame
+        double direction;                        // the walker's direction after it
+        Variant velocity;                        // what it set last; nil when it set none
+    } cases[] = {
+        {"open floor", "turn", {}, "start(1)", 1, Variant()},
+        {"a wall ahead", "jump", {{"canMoveRight", false}}, "turn(wall)", -1, Vector2(0, 5)},
+        {"a ledge, turning", "turn", {{"hasFloorRight", false}}, "turn(ledge)", -1, Vector2(0, 5)},
+        {"a ledge with ground to land on", "jump", {{"hasFloorRight", false}, {"canJumpRight", true}},
+         "jump(10, 20)", 1, Vector2(100, -160)},
+        {"a ledge with nothing to land on", "jump", {{"hasFloorRight", false}}, "turn(ledge)", -1, Vector2(0, 5)},
+        {"a ledge, walking on", "go", {{"hasFloorRight", false}}, "start(1)", 1, Variant()},
+        {"in the air", "turn", {{"isOnGround", false}, {"canMoveRight", false}}, "fall(10, 20)", 1, Variant()},
+        {"dead", "turn", {{"isAlive", false}}, "died(10, 20)", 1, Variant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, Variant> answers = ground;
+        Node *unit = fake("Walker", area, answers);
+        dynamic_cast<Node2D *>(unit)->set_position(Vector2(10, 20));
+        Node *ai = scripted("ExtraScript", "res://scripts/extra/walker.gd", unit, new Node());
+        ai->set("atLedge", c.at_ledge);
+        ai->set("speed", 40.0);
+        ai->call("checkAI", from_object(unit), kFrame);
+        for (const auto &a : c.answers) host_script<Fake>(unit)->answers[a.first] = a.second;
+        host_script<Fake>(unit)->last.erase("setVelocity");
+        ai->call("checkAI", from_object(unit), kFrame);
+        Array log = ai->call("getActions");
+        ASSERT_GT(log.size(), 0);
+        EXPECT_EQ(String(log[log.size() - 1]), String(c.action));
+        EXPECT_EQ(double(ai->call("getWalkDirection")), c.direction);
+        auto &last = host_script<Fake>(unit)->last;
+        if (c.velocity.get_type() == Variant::NIL) {
+            EXPECT_EQ(last.count("setVelocity"), 0u);
+        } else {
+            ASSERT_EQ(last["setVelocity"].size(), 1u);
+            EXPECT_EQ(last["setVelocity"][0], c.velocity);
+        }
+        EXPECT_EQ(double(host_script<Fake>(unit)->last["setMoveForce"].at(0)), 40.0);
+        area->remove_child(unit);
+        destroy(unit);
+    }
+
+    // Held on the ground where it stands: a wall the probes do not see.
+    Node *stuck = fake("Stuck", area, ground);
+    Node *stuck_ai = scripted("ExtraScript", "res://scripts/extra/walker.gd", stuck, new Node());
+    stuck_ai->set("stallFrames", 3);
+    for (int i = 0; i < 3; ++i) stuck_ai->call("checkAI", from_object(stuck), kFrame);
+    EXPECT_EQ(int(stuck_ai->call("getTurnCount")), 0);
+    stuck_ai->call("checkAI", from_object(stuck), kFrame);
+    EXPECT_EQ(int(stuck_ai->call("getTurnCount")), 1);
+    EXPECT_EQ(String(Array(stuck_ai->call("getActions")).back()), String("turn(stuck)"));
+
+    // A direction of 0 stands; a death is logged once.
+    Node *still = fake("Still", area, ground);
+    Node *still_ai = scripted("ExtraScript", "res://scripts/extra/walker.gd", still, new Node());
+    still_ai->set("direction", 0.0);
+    auto count = [](const char *call) { return std::count(g_calls.begin(), g_calls.end(), std::string(call)); };
+    g_calls.clear();
+    for (int i = 0; i < 2; ++i) still_ai->call("checkAI", from_object(still), kFrame);
+    EXPECT_EQ(count("Still.setDirection(0)") + count("Still.setDirection(1)"), 0);
+    EXPECT_EQ(count("Still.stopMoving()"), 2);
+    host_script<Fake>(still)->answers["isAlive"] = false;
+    for (int i = 0; i < 3; ++i) still_ai->call("checkAI", from_object(still), kFrame);
+    EXPECT_EQ(count("Still.stopMoving()"), 3);
+    Array still_log = still_ai->call("getActions");
+    EXPECT_EQ(still_log.size(), 2);
+
+    // No unit yet: nothing is called and nothing is logged.
+    Node *bare = plain("Bare", area);
+    Node *bare_ai = scripted("ExtraScript", "res://scripts/extra/walker.gd", bare, new Node());
+    bare_ai->call("checkAI", from_object(bare), kFrame);
+    EXPECT_EQ(Array(bare_ai->call("getActions")).size(), 0);
+    EXPECT_EQ(Log::errors_text(), "");
+}
+
+TEST_F(ScriptsTest, TheHazardStrikesTheLivingUnitsInReachAtItsInterval) {
+    Node2D *area = dynamic_cast<Node2D *>(plain("Area", game));
+    area->set_position(Vector2(100, 0)); // reach is measured where the nodes stand in the world
+    s.loader->call("setCurrentArea", from_object(area));
+    auto unit = [&](const char *name, Vector2 at, std::map<std::string, Variant> answers) {
+        Node *n = answers.empty() ? plain(name, area) : fake(name, area, answers);
+        dynamic_cast<Node2D *>(n)->set_position(at);
+        return n;
+    };
+    const std::map<std::string, Variant> alive = {
+        {"isUnit", true}, {"isAlive", true}, {"hit", 30.0}, {"forceHit", 30.0}};
+    unit("Near", Vector2(46, 0), alive);
+    unit("Edge", Vector2(50, 8), alive);
+    unit("Far", Vector2(50, 9), alive);
+    unit("Dead", Vector2(50, 0), {{"isUnit", true}, {"isAlive", false}, {"hit", 0.0}});
+    unit("Thing", Vector2(50, 0), {});
+    Node *hazard = scripted("Hazard", "res://scripts/objects/hazard.gd", area);
+    dynamic_cast<Node2D *>(hazard)->set_position(Vector2(50, 0));
+    hazard->set("damage", 30.0);
+    hazard->set("interval", 8 * kFrame);
+    hazard->set("radius", 8.0);
+    g_calls.clear();
+    for (int i = 0; i < 7; ++i) tree.iteration(kFrame);
+    EXPECT_EQ(int(hazard->call("getHitCount")), 0);
+    tree.iteration(kFrame);
+    std::vector<std::string> hits;
+    for (const std::string &c : g_calls)
+        if (c.find(".hit(") != std::string::npos || c.find(".forceHit(") != std::string::npos) hits.push_back(c);
+    EXPECT_EQ(hits, (std::vector<std::string>{"Near.hit(30, Hazard)", "Edge.hit(30, Hazard)"}));
+    Array log = hazard->call("getHitLog");
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(String(log[0]), String("Near 30 -> 30"));
+
+    // Forced hits pass the unit's hit window; a frame far longer than the interval strikes once.
+    hazard->set("forced", true);
+    g_calls.clear();
+    hazard->call("_physics_process", 100.0);
+    EXPECT_EQ(calls_to("Near"), (std::vector<std::string>{"Near.isAlive()", "Near.forceHit(30, Hazard)"}));
+    EXPECT_EQ(int(hazard->call("getHitCount")), 4);
+    // A spot without an interval, or a frame of no length, never strikes.
+    for (const auto &[interval, delta] : {std::pair<double, double>{0.0, 1.0}, {1.0, 0.0}, {1.0, -5.0}}) {
+        hazard->set("interval", interval);
+        for (int i = 0; i < 3; ++i) hazard->call("_physics_process", delta);
+    }
+    EXPECT_EQ(int(hazard->call("getHitCount")), 4);
     EXPECT_EQ(Log::errors_text(), "");
 }
 

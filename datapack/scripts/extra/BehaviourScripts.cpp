@@ -1,6 +1,8 @@
 #include "scripts/extra/BehaviourScripts.hpp"
 
-#include "runtime/Node.hpp"
+#include "runtime/Node2D.hpp"
+
+#include <cmath>
 
 namespace datapack {
 
@@ -120,6 +122,115 @@ void CasterScript::think(Object *unit, double) {
         return;
     }
     verb(unit, "doRoam", roam_interval_, roam_random_);
+}
+
+// ---- the walker ----
+
+void WalkerScript::register_class() {
+    eng::HostScriptBuilder<WalkerScript> b(kPath, "Node");
+    register_unit_class(b);
+    b.method("getActions", &WalkerScript::getActions)
+        .method("getWalkDirection", &WalkerScript::getWalkDirection)
+        .method("getTurnCount", &WalkerScript::getTurnCount)
+        .method("getJumpCount", &WalkerScript::getJumpCount);
+    add_property(b.cls(), "direction", &WalkerScript::direction_);
+    add_property(b.cls(), "speed", &WalkerScript::speed_);
+    add_property(b.cls(), "atLedge", &WalkerScript::at_ledge_);
+    add_property(b.cls(), "jumpDistance", &WalkerScript::jump_distance_);
+    add_property(b.cls(), "jumpVelocity", &WalkerScript::jump_velocity_);
+    add_property(b.cls(), "stallFrames", &WalkerScript::stall_frames_);
+}
+
+eng::Array WalkerScript::getActions() const { return actions_.duplicate(); }
+double WalkerScript::getWalkDirection() const { return direction_; }
+int WalkerScript::getTurnCount() const { return turns_; }
+int WalkerScript::getJumpCount() const { return jumps_; }
+
+void WalkerScript::act(Object *unit, const std::string &what, bool with_place) {
+    std::string entry = what;
+    auto *n = dynamic_cast<eng::Node2D *>(unit);
+    if (with_place && n) {
+        // Whole units: the log is read by tests and traces, and a place is where, not how exactly.
+        eng::Vector2 p = n->get_position();
+        entry += "(" + std::to_string(long(std::lround(p.x))) + ", " + std::to_string(long(std::lround(p.y))) + ")";
+    }
+    append_capped(actions_, eng::String(entry.c_str()));
+}
+
+void WalkerScript::turn(Object *unit, const char *why) {
+    direction_ = -direction_;
+    ++turns_;
+    stalled_ = 0;
+    // Stopped dead first: easing round from full speed would carry the unit past the ledge it saw.
+    verb(unit, "setVelocity", eng::Vector2(0, eng::real_t(double(verb(unit, "getVelocityY")))));
+    verb(unit, "setDirection", direction_);
+    act(unit, std::string("turn(") + why + ")", false);
+}
+
+void WalkerScript::think(Object *unit, double) {
+    // Something that is no unit yet has no life to lose and nothing to walk with.
+    Variant alive = verb(unit, "isAlive");
+    if (alive.get_type() == Variant::NIL) return;
+    if (!bool(alive)) {
+        if (!died_) {
+            died_ = true;
+            verb(unit, "stopMoving");
+            act(unit, "died", true);
+        }
+        return;
+    }
+    auto *body = dynamic_cast<eng::Node2D *>(unit);
+    double x = body ? double(body->get_position().x) : 0.0;
+    bool first = !started_;
+    if (first) {
+        started_ = true;
+        verb(unit, "setMoveModeWalk");
+        if (speed_ > 0) verb(unit, "setMoveForce", speed_);
+        // Only a whole direction turns the sprite; anything else the scene gives walks as its sign.
+        direction_ = direction_ > 0 ? 1.0 : (direction_ < 0 ? -1.0 : 0.0);
+        act(unit, "start(" + std::to_string(int(direction_)) + ")", false);
+        last_x_ = x;
+        // Placed, not fallen: it comes down onto the floor below where the scene put it.
+        airborne_ = !bool(verb(unit, "isOnGround"));
+    }
+    if (direction_ == 0) {
+        verb(unit, "stopMoving");
+        return;
+    }
+    bool right = direction_ > 0;
+    if (!bool(verb(unit, "isOnGround"))) {
+        if (!airborne_) {
+            airborne_ = true;
+            act(unit, "fall", true);
+        }
+        stalled_ = 0;
+        last_x_ = x;
+        return;
+    }
+    if (airborne_) {
+        airborne_ = false;
+        act(unit, "land", true);
+    }
+    stalled_ = !first && std::fabs(x - last_x_) < 0.01 ? stalled_ + 1 : 0;
+    last_x_ = x;
+    if (!bool(verb(unit, right ? "canMoveRight" : "canMoveLeft"))) {
+        turn(unit, "wall");
+    } else if (stall_frames_ > 0 && stalled_ >= stall_frames_) {
+        turn(unit, "stuck");
+    } else if (!bool(verb(unit, right ? "hasFloorRight" : "hasFloorLeft", false))) {
+        std::string mode = at_ledge_.std_str();
+        if (mode == "jump" && bool(verb(unit, right ? "canJumpRight" : "canJumpLeft", jump_distance_))) {
+            ++jumps_;
+            act(unit, "jump", true);
+            verb(unit, "setVelocity",
+                 eng::Vector2(eng::real_t(direction_ * jump_velocity_.x), jump_velocity_.y));
+            // Taken off already: the next frame's ground test must not log a fall for it.
+            airborne_ = true;
+            return;
+        }
+        if (mode != "go") turn(unit, "ledge");
+    }
+    verb(unit, "setDirection", direction_);
 }
 
 } // namespace datapack

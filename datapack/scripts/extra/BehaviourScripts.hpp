@@ -89,4 +89,38 @@ private:
     double roam_random_ = 1.0;
 };
 
+// A character walking in one direction and turning at walls and where it gets stuck. At a ledge
+// it turns, jumps to ground it can land on (turning when there is none), or walks on and falls,
+// as its "atLedge" says ("turn", "jump", "go"); a direction of 0 stands still. What it did goes to
+// its action log with the places where it happened.
+class WalkerScript : public UnitBehaviourScript {
+public:
+    static constexpr const char *kPath = "res://scripts/extra/walker.gd";
+    static void register_class();
+
+    eng::Array getActions() const; // "start(1)", "turn(wall)", "jump(398, 200)", "land(452, 200)"...
+    double getWalkDirection() const;
+    int getTurnCount() const;
+    int getJumpCount() const;
+
+protected:
+    void think(eng::Object *unit, double delta) override;
+
+private:
+    double direction_ = 1.0;
+    double speed_ = 0.0;           // the unit's move force; 0 keeps the unit's own
+    eng::String at_ledge_ = "turn";
+    double jump_distance_ = 1.5;   // the landing probe's distance, in the unit's 40-unit steps
+    eng::Vector2 jump_velocity_{100, -160};
+    int stall_frames_ = 8;         // on the ground without moving this long counts as a wall
+
+    bool started_ = false, died_ = false, airborne_ = false;
+    int stalled_ = 0, turns_ = 0, jumps_ = 0;
+    double last_x_ = 0.0;
+    eng::Array actions_;
+
+    void act(eng::Object *unit, const std::string &what, bool with_place);
+    void turn(eng::Object *unit, const char *why);
+};
+
 } // namespace datapack

@@ -3,6 +3,10 @@
 #include "runtime/Node2D.hpp"
 #include "scripts/ScriptUtil.hpp"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace datapack {
 
 using eng::String;
@@ -145,5 +149,61 @@ void AreaChangeScript::register_class() {
 bool AreaChangeScript::isAreaChange() const { return true; }
 String AreaChangeScript::getToLevel() const { return to_level_; }
 String AreaChangeScript::getToLevelExtra() const { return to_level_extra_; }
+
+// ---- hazard ----
+
+void HazardScript::register_class() {
+    eng::HostScriptBuilder<HazardScript> b(kPath, "Node2D");
+    b.method("_physics_process", &HazardScript::physicsProcess)
+        .method("getHitLog", &HazardScript::getHitLog)
+        .method("getHitCount", &HazardScript::getHitCount);
+    add_property(b.cls(), "damage", &HazardScript::damage_);
+    add_property(b.cls(), "interval", &HazardScript::interval_);
+    add_property(b.cls(), "radius", &HazardScript::radius_);
+    add_property(b.cls(), "forced", &HazardScript::forced_);
+}
+
+eng::Array HazardScript::getHitLog() const { return log_.duplicate(); }
+int HazardScript::getHitCount() const { return hits_; }
+
+void HazardScript::physicsProcess(double delta) {
+    // A spot that never waits would strike without end within one frame.
+    if (!(interval_ > 0) || !std::isfinite(delta) || delta <= 0) return;
+    timer_ += delta;
+    if (timer_ < interval_) return;
+    timer_ -= interval_;
+    if (timer_ >= interval_) timer_ = 0; // a frame far longer than the interval strikes once
+    strike();
+}
+
+void HazardScript::strike() {
+    auto *self = owner_as<eng::Node2D>();
+    eng::Node *loader = root_child(owner(), "loader");
+    auto *area = loader ? eng::to_object_as<eng::Node>(loader->call("getAreaScript")) : nullptr;
+    if (!self || !area) return;
+    eng::Vector2 at = self->get_global_position();
+    // Gathered first: a hit may free a unit or change the tree under the walk.
+    std::vector<uint64_t> targets;
+    std::vector<eng::Node *> stack{area};
+    while (!stack.empty()) {
+        eng::Node *n = stack.back();
+        stack.pop_back();
+        auto *n2 = dynamic_cast<eng::Node2D *>(n);
+        if (n2 && n->has_method("isUnit") && bool(call_if(n, "isAlive")) &&
+            double(n2->get_global_position().distance_to(at)) <= radius_)
+            targets.push_back(n->get_instance_id());
+        // Reversed onto the stack, so that the units are struck in tree order.
+        stack.insert(stack.end(), n->children().rbegin(), n->children().rend());
+    }
+    for (uint64_t id : targets) {
+        auto *unit = dynamic_cast<eng::Node *>(eng::ObjectDB::get(id));
+        if (!unit) continue;
+        ++hits_;
+        double took = double(call_if(unit, forced_ ? "forceHit" : "hit", damage_, eng::from_object(self)));
+        std::string entry = unit->get_name().std_str() + " " + String(Variant(damage_)).std_str() + " -> " +
+                            String(Variant(took)).std_str();
+        append_capped(log_, String(entry.c_str()));
+    }
+}
 
 } // namespace datapack

@@ -93,4 +93,27 @@ private:
     eng::String to_level_, to_level_extra_;
 };
 
+// A harmful spot: every `interval` seconds it hits each living unit of the area within `radius`
+// of it with `damage`, by the unit's `hit` (or `forceHit`, past the unit's hit window, when
+// `forced`). The hits that landed and what they took go to its log.
+class HazardScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/hazard.gd";
+    static void register_class();
+
+    void physicsProcess(double delta);
+    eng::Array getHitLog() const; // "Victim 30 -> 30": the unit, the damage, what the hit took
+    int getHitCount() const;      // hits tried
+
+private:
+    double damage_ = 1.0;
+    double interval_ = 1.0;
+    double radius_ = 8.0;
+    bool forced_ = false;
+    double timer_ = 0.0;
+    int hits_ = 0;
+    eng::Array log_;
+    void strike();
+};
+
 } // namespace datapack
