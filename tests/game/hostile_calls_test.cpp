@@ -4,6 +4,9 @@
 
 #include "GameFixture.hpp"
 #include "HostileValues.hpp"
+#include "Recorder.hpp"
+
+#include "runtime/resources/ResourceLoader.hpp"
 
 #include "core/PelkoNative.hpp"
 
@@ -55,7 +58,14 @@ public:
             tree_->get_root()->add_child(pn);
             pn->call("onReady");
         }
-        level_ = makeNode("Node2D", "Level");
+        // With the services the instances stand in a real area, so their _ready runs to its end
+        // and the methods meet fully built objects; without them, the early-stopped ones.
+        level_ = makeNode("Node2D", "Level", withServices ? "GameArea" : nullptr);
+        if (withServices) {
+            for (const char *c : {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups"})
+                level_->add_child(makeNode(std::string(c) == "TileMap" ? "TileMap" : "Node2D", c));
+            tree_->get_root()->get_node(NodePath("loader"))->call("setCurrentArea", eng::from_object(level_));
+        }
         tree_->get_root()->add_child(level_);
         other_ = makeNode("Node2D", "Other");
         level_->add_child(other_);
@@ -137,6 +147,9 @@ void attackClass(const eng::ScriptClass *cls, bool withServices, std::mt19937 &r
 
 TEST(HostileCalls, EveryRegisteredMethodSurvivesHostileArguments) {
     ensureLibrary();
+    // The world fixtures: the area finds its player and camera scenes there.
+    Recorder::registerScript();
+    eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/world");
     uint32_t seed = harnessSeed();
     std::printf("hostile calls: seed %u (replay with PELKO_HARNESS_SEED=%u)\n", seed, seed);
     std::mt19937 rng(seed);
