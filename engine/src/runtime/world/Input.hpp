@@ -60,7 +60,7 @@ class InputMap : public Object {
 public:
     static InputMap *get();
 
-    void add_action(const String &action, double deadzone = 0.5); // an existing action is kept
+    void add_action(const String &action, double deadzone = 0.5); // an existing action is kept (engine error)
     void erase_action(const String &action);
     bool has_action(const String &action) const;
     Array get_actions() const; // in the order they were added
