@@ -9,13 +9,9 @@
 
 #include <datapack/Services.hpp>
 
-#include <benchmark/benchmark.h>
+#include "core/Entry.hpp"
 
-extern "C" {
-void godot_gdnative_init(godot_gdnative_init_options *options);
-void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
-void godot_nativescript_init(void *handle);
-}
+#include <benchmark/benchmark.h>
 
 namespace {
 

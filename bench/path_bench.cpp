@@ -10,17 +10,13 @@
 
 #include <datapack/Services.hpp>
 
+#include "core/Entry.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <random>
-
-extern "C" {
-void godot_gdnative_init(godot_gdnative_init_options *options);
-void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
-void godot_nativescript_init(void *handle);
-}
 
 namespace {
 

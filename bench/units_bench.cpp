@@ -11,15 +11,11 @@
 
 #include <datapack/Services.hpp>
 
+#include "core/Entry.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
-
-extern "C" {
-void godot_gdnative_init(godot_gdnative_init_options *options);
-void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
-void godot_nativescript_init(void *handle);
-}
 
 namespace {
 

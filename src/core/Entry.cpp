@@ -1,5 +1,6 @@
 // The library's three entry points and its class list.
 
+#include "core/Entry.hpp"
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"

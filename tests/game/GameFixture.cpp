@@ -5,12 +5,6 @@
 
 #include <datapack/Services.hpp>
 
-extern "C" {
-void godot_gdnative_init(godot_gdnative_init_options *options);
-void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
-void godot_nativescript_init(void *handle);
-}
-
 namespace testing_support {
 
 void ensureLibrary() {
@@ -18,7 +12,7 @@ void ensureLibrary() {
     if (loaded) return;
     loaded = true;
     datapack::register_scripts();
-    eng::load_linked_plugin("pelkonative (linked)", godot_gdnative_init, godot_nativescript_init, godot_gdnative_terminate);
+    eng::load_linked_plugin(kLinkedLibrary, godot_gdnative_init, godot_nativescript_init, godot_gdnative_terminate);
 }
 
 eng::Node *makeNode(const char *engine_class, const char *name, const char *script) {

@@ -2,6 +2,8 @@
 // Tests of the game library linked into the test: the library is registered through the same
 // start-up the engine runs for a plug-in, and scenes are built on the stand-in's tree.
 
+#include "core/Entry.hpp"
+
 #include "runtime/Log.hpp"
 #include "runtime/Node.hpp"
 #include "runtime/Node2D.hpp"
@@ -23,6 +25,9 @@ using godot::Vector2;
 using godot::real_t;
 
 namespace testing_support {
+
+// The name the linked library is loaded under.
+constexpr const char *kLinkedLibrary = "pelkonative (linked)";
 
 // Loads the linked library once per process (init, then class registration).
 void ensureLibrary();

@@ -1,43 +1,18 @@
 // The reference data pack's demo level with the library linked in: the area readies, steps and
 // saves, and a coin taken by the player's body stays taken when the level is built again.
 
-#include "GameFixture.hpp"
-
-#include "runtime/resources/ResourceLoader.hpp"
-#include "runtime/resources/ScriptResources.hpp"
-
-#include <datapack/MainScene.hpp>
-
-extern "C" {
-void godot_gdnative_init(godot_gdnative_init_options *options);
-void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
-void godot_nativescript_init(void *handle);
-}
+#include "DemoFixture.hpp"
 
 using namespace testing_support;
 
 namespace {
 
-class DemoLevelTest : public GameTest {
+class DemoLevelTest : public DemoTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        eng::set_resource_root(PELKO_DATA_DIR);
-        eng::set_native_library_override(
-            "res://bin/libpelkonative.so",
-            eng::LinkedPlugin{"pelkonative (linked)", godot_gdnative_init, godot_nativescript_init, godot_gdnative_terminate});
-        std::string error;
-        game = datapack::start_main_scene(*tree, "res://main.tscn", {}, &error);
-        ASSERT_NE(game, nullptr) << error;
+        DemoTest::SetUp();
         tree->step(3, 1.0 / 64);
     }
-    void TearDown() override {
-        eng::clear_native_library_overrides();
-        GameTest::TearDown();
-    }
-    eng::Node *loader() { return root()->get_node(NodePath("loader")); }
-    eng::Node2D *area() { return eng::to_object_as<eng::Node2D>(loader()->call("getAreaScript")); }
-    eng::Node *game = nullptr;
 };
 
 } // namespace

@@ -2,23 +2,12 @@
 // pack's walker script patrols a ledge, walks off another and falls, jumps the lava pit, and one
 // standing on the hazard spot is hurt every second until it dies.
 
-#include "GameFixture.hpp"
-
-#include "runtime/resources/ResourceLoader.hpp"
-#include "runtime/resources/ScriptResources.hpp"
-
-#include <datapack/MainScene.hpp>
+#include "DemoFixture.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
-
-extern "C" {
-void godot_gdnative_init(godot_gdnative_init_options *options);
-void godot_gdnative_terminate(godot_gdnative_terminate_options *options);
-void godot_nativescript_init(void *handle);
-}
 
 using namespace testing_support;
 
@@ -46,23 +35,12 @@ struct Track {
     }
 };
 
-class DemoUnitsTest : public GameTest {
+class DemoUnitsTest : public DemoTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        eng::set_resource_root(PELKO_DATA_DIR);
-        eng::set_native_library_override(
-            "res://bin/libpelkonative.so",
-            eng::LinkedPlugin{"pelkonative (linked)", godot_gdnative_init, godot_nativescript_init, godot_gdnative_terminate});
-        std::string error;
-        game = datapack::start_main_scene(*tree, "res://main.tscn", {}, &error);
-        ASSERT_NE(game, nullptr) << error;
-        level = eng::to_object_as<eng::Node2D>(root()->get_node(NodePath("loader"))->call("getAreaScript"));
+        DemoTest::SetUp();
+        level = area();
         ASSERT_NE(level, nullptr);
-    }
-    void TearDown() override {
-        eng::clear_native_library_overrides();
-        GameTest::TearDown();
     }
 
     eng::Node2D *unit(const char *name) {
@@ -92,7 +70,6 @@ protected:
         return tracks;
     }
 
-    eng::Node *game = nullptr;
     eng::Node2D *level = nullptr;
 };
 
