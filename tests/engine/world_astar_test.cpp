@@ -14,6 +14,19 @@ using namespace eng;
 
 namespace {
 
+// From 0 to 2 straight through point 1 of the given weight, or round through point 3 at the
+// given height above it.
+void diamond(AStar &a, real_t weight, real_t detour_height) {
+    a.add_point(0, Vector3(0, 0, 0));
+    a.add_point(1, Vector3(1, 0, 0), weight);
+    a.add_point(2, Vector3(2, 0, 0));
+    a.add_point(3, Vector3(1, detour_height, 0));
+    a.connect_points(0, 1);
+    a.connect_points(1, 2);
+    a.connect_points(0, 3);
+    a.connect_points(3, 2);
+}
+
 // Points on a w x h grid, id = y * w + x, 4-connected both ways except through walls.
 void grid(AStar &a, int w, int h, const std::function<bool(int, int)> &wall = nullptr) {
     auto open = [&](int x, int y) { return !wall || !wall(x, y); };
@@ -49,28 +62,10 @@ const PathCase kPaths[] = {
      // A wall at x = 2 open only in the bottom row: from (0,0) to (4,0) goes down and back up.
      [](AStar &a) { grid(a, 5, 3, [](int x, int y) { return x == 2 && y < 2; }); }, 0, 4, 8.0, 9, false},
     {"heavy point avoided",
-     [](AStar &a) {
-         a.add_point(0, Vector3(0, 0, 0));
-         a.add_point(1, Vector3(1, 0, 0), 5);
-         a.add_point(2, Vector3(2, 0, 0));
-         a.add_point(3, Vector3(1, 1, 0));
-         a.connect_points(0, 1);
-         a.connect_points(1, 2);
-         a.connect_points(0, 3);
-         a.connect_points(3, 2);
-     },
+     [](AStar &a) { diamond(a, 5, 1); },
      0, 2, 2 * std::sqrt(2.0), 3, false, 5},
     {"heavy point taken when the detour costs more",
-     [](AStar &a) {
-         a.add_point(0, Vector3(0, 0, 0));
-         a.add_point(1, Vector3(1, 0, 0), 1.5f);
-         a.add_point(2, Vector3(2, 0, 0));
-         a.add_point(3, Vector3(1, 3, 0));
-         a.connect_points(0, 1);
-         a.connect_points(1, 2);
-         a.connect_points(0, 3);
-         a.connect_points(3, 2);
-     },
+     [](AStar &a) { diamond(a, 1.5f, 3); },
      0, 2, 2.5, 3, false, 1.5},
     {"unreachable", [](AStar &a) { grid(a, 5, 3, [](int x, int) { return x == 2; }); }, 0, 4, -1, 0, false},
     {"one-way edge against its direction",

@@ -23,34 +23,30 @@ void AudioStreamPlayer2D::set_max_distance(double d) {
 
 void AudioStream::_bind_methods() {}
 
-void AudioStreamPlayer::_bind_methods() {
-    const char *C = "AudioStreamPlayer";
-    bind_method<AudioStreamPlayer>("play", &AudioStreamPlayer::play, {Variant(0.0)});
-    bind_method<AudioStreamPlayer>("stop", &AudioStreamPlayer::stop);
-    bind_method<AudioStreamPlayer>("is_playing", &AudioStreamPlayer::is_playing);
-    bind_method<AudioStreamPlayer>("get_stream", &AudioStreamPlayer::get_stream);
-    bind_method<AudioStreamPlayer>("set_stream", &AudioStreamPlayer::set_stream);
-    bind_method<AudioStreamPlayer>("get_volume_db", &AudioStreamPlayer::get_volume_db);
-    bind_method<AudioStreamPlayer>("set_volume_db", &AudioStreamPlayer::set_volume_db);
-    bind_property(C, "stream", "set_stream", "get_stream");
-    bind_property(C, "volume_db", "set_volume_db", "get_volume_db");
+namespace {
+// What both players share: one voice with its stream and volume.
+template <class P> void bind_voice(const char *cls) {
+    bind_method<P>("play", &P::play, {Variant(0.0)});
+    bind_method<P>("stop", &P::stop);
+    bind_method<P>("is_playing", &P::is_playing);
+    bind_method<P>("get_stream", &P::get_stream);
+    bind_method<P>("set_stream", &P::set_stream);
+    bind_method<P>("get_volume_db", &P::get_volume_db);
+    bind_method<P>("set_volume_db", &P::set_volume_db);
+    bind_property(cls, "stream", "set_stream", "get_stream");
+    bind_property(cls, "volume_db", "set_volume_db", "get_volume_db");
 }
+} // namespace
+
+void AudioStreamPlayer::_bind_methods() { bind_voice<AudioStreamPlayer>("AudioStreamPlayer"); }
 
 void AudioStreamPlayer2D::_bind_methods() {
     const char *C = "AudioStreamPlayer2D";
-    bind_method<AudioStreamPlayer2D>("play", &AudioStreamPlayer2D::play, {Variant(0.0)});
-    bind_method<AudioStreamPlayer2D>("stop", &AudioStreamPlayer2D::stop);
-    bind_method<AudioStreamPlayer2D>("is_playing", &AudioStreamPlayer2D::is_playing);
-    bind_method<AudioStreamPlayer2D>("get_stream", &AudioStreamPlayer2D::get_stream);
-    bind_method<AudioStreamPlayer2D>("set_stream", &AudioStreamPlayer2D::set_stream);
-    bind_method<AudioStreamPlayer2D>("get_volume_db", &AudioStreamPlayer2D::get_volume_db);
-    bind_method<AudioStreamPlayer2D>("set_volume_db", &AudioStreamPlayer2D::set_volume_db);
+    bind_voice<AudioStreamPlayer2D>(C);
     bind_method<AudioStreamPlayer2D>("get_attenuation", &AudioStreamPlayer2D::get_attenuation);
     bind_method<AudioStreamPlayer2D>("set_attenuation", &AudioStreamPlayer2D::set_attenuation);
     bind_method<AudioStreamPlayer2D>("get_max_distance", &AudioStreamPlayer2D::get_max_distance);
     bind_method<AudioStreamPlayer2D>("set_max_distance", &AudioStreamPlayer2D::set_max_distance);
-    bind_property(C, "stream", "set_stream", "get_stream");
-    bind_property(C, "volume_db", "set_volume_db", "get_volume_db");
     bind_property(C, "attenuation", "set_attenuation", "get_attenuation");
     bind_property(C, "max_distance", "set_max_distance", "get_max_distance");
 }
