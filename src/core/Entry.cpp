@@ -25,25 +25,34 @@ struct ClassEntry {
     void (*registerMethods)();
 };
 
-template <class T, bool RunInit, class Destroyed = T> ClassEntry entry() {
+// Whether the create callback runs the class's `_init` after constructing it.
+enum class Init { runs, skipped };
+
+template <class T, Init init, class DestroyedAs> ClassEntry makeEntry() {
     return ClassEntry{T::___get_class_name(), T::___get_base_class_name(),
-                      godot_instance_create_func{&createInstance<T, RunInit>, nullptr, nullptr},
-                      godot_instance_destroy_func{&destroyInstance<Destroyed>, nullptr, nullptr},
+                      godot_instance_create_func{&createInstance<T, init == Init::runs>, nullptr, nullptr},
+                      godot_instance_destroy_func{&destroyInstance<DestroyedAs>, nullptr, nullptr},
                       &T::_register_methods};
 }
 
+// A class destroyed through its own destructor.
+template <class T, Init init> ClassEntry entry() { return makeEntry<T, init, T>(); }
+
+// A member of the world-object or unit family, destroyed through its family base's virtual destructor.
+template <class T, class FamilyBase, Init init> ClassEntry familyEntry() { return makeEntry<T, init, FamilyBase>(); }
+
 } // namespace
 
-// Registration order is fixed: a class follows the registered class it extends.
+// Registration order is fixed: a class follows the registered class it extends. One row a class.
 void registerClasses() {
     const ClassEntry classes[] = {
-        entry<GameArea, true>(),
-        entry<GameEntity, true>(),
-        entry<GameObject, false>(),
-        entry<PelkoNative, true>(),
-        entry<SamplePlayer, false>(),
-        entry<Unit, false>(),
-        entry<Coin, false, GameObject>(),
+        entry<GameArea, Init::runs>(),
+        entry<GameEntity, Init::runs>(),
+        entry<GameObject, Init::skipped>(),
+        entry<PelkoNative, Init::runs>(),
+        entry<SamplePlayer, Init::skipped>(),
+        entry<Unit, Init::skipped>(),
+        familyEntry<Coin, GameObject, Init::skipped>(),
     };
     for (const ClassEntry &c : classes) {
         godot::register_class_raw(c.name, c.base, c.create, c.destroy);
