@@ -64,13 +64,25 @@ godot::Variant callHook(godot::Object *script, const Hook &hook, const godot::Va
     return callByName(script, hook.name, args...);
 }
 
-// Writes a failure mark to the standard error stream, without a line end.
+// Writes a failure mark to the standard error stream, without a line end. A set-up step that
+// stops at a missing node writes its mark and returns: `if (!x) return failMark("!x");`.
 void failMark(const char *mark);
+
+// The same for set-up steps that tell their caller whether they finished.
+inline bool failed(const char *mark) {
+    failMark(mark);
+    return false;
+}
+
+// The node at a path from `from`, or null when it is missing: the one lookup for service nodes,
+// containers and children.
+inline godot::Node *findNode(const godot::Node *from, const char *path) {
+    return from && from->has_node(path) ? from->get_node(path) : nullptr;
+}
 
 // A child by path, as its engine class; null when it is missing or of another class.
 template <class T> T *getChildAs(const godot::Node *node, const char *path) {
-    if (!node || !node->has_node(path)) return nullptr;
-    return godot::Object::cast_to<T>(node->get_node(path));
+    return godot::Object::cast_to<T>(findNode(node, path));
 }
 
 // The library's own generator of integers 0 to 32767, the same on every platform; never seeded

@@ -81,9 +81,7 @@ void PelkoNative::onReady() {
     if (!tree) return;
     godot::Viewport *root = tree->get_root();
     if (!root) return;
-    auto lookup = [root](Handle<> &field, const char *path) {
-        field.set(root->has_node(path) ? root->get_node(path) : nullptr);
-    };
+    auto lookup = [root](Handle<> &field, const char *path) { field.set(findNode(root, path)); };
     lookup(achievementsCore, "achievements_core");
     lookup(data, "data");
     lookup(loader, "loader");

@@ -148,8 +148,8 @@ void Unit::onResize() {}
 void Unit::_ready() {
     PelkoNative *root = PelkoNative::instance();
     if (!root) return; // "!sn" is already written
-    achievements_core.set(root->getAchievementsCore());
-    if (!achievements_core) return failMark("!achievements_core");
+    achievementsCore.set(root->getAchievementsCore());
+    if (!achievementsCore) return failMark("!achievements_core");
     data.set(root->getData());
     if (!data) return failMark("!data");
     loader.set(root->getLoader());

@@ -120,7 +120,7 @@ public:
     bool hasFloorLeft(bool shortRay);
     void resize();
 
-    // ---- registered: health, hits, speech, hooks and sounds (UnitHealth.cpp, UnitSpeech.cpp) ----
+    // ---- registered: health, hits, speech, hooks and sounds (UnitHealth.cpp) ----
     void disableDamageArea(bool disable);
     bool isDamageAreaEnabled();
     void setHealth(float value);
@@ -159,7 +159,7 @@ public:
     Handle<> data;
     Handle<> loader;
     Handle<> area;
-    Handle<> achievements_core;
+    Handle<> achievementsCore;
     Handle<godot::Node2D> cachedPlayer;
     float bodySize = 1;
     float baseHP = 100;
@@ -171,12 +171,13 @@ public:
     bool showMode = false;
     godot::Vector2 floorNormal{0, -1};
     float jumpGraceTime = 0.2f;
-    int32_t modeWalk = 0;
-    int32_t modeRun = 1;
-    int32_t mode2 = 2;
-    int32_t mode3 = 3;
-    int32_t mode4 = 4;
-    int32_t modePlayer = 5;
+    // The move modes that `setMoveMode` tells apart; constants every unit shares.
+    static constexpr int32_t modeWalk = 0;
+    static constexpr int32_t modeRun = 1;
+    static constexpr int32_t mode2 = 2;
+    static constexpr int32_t mode3 = 3;
+    static constexpr int32_t mode4 = 4;
+    static constexpr int32_t modePlayer = 5;
     int64_t solidRayMask = 1;
     int64_t enemyRayMask = 4;
     int64_t allyRayMask = 8;

@@ -19,20 +19,11 @@ void Coin::_ready() {
     PelkoNative *root = PelkoNative::instance();
     if (!root) return;
     achievementsCore.set(root->getAchievementsCore());
-    if (!achievementsCore) {
-        failMark("!achievements_core");
-        return;
-    }
+    if (!achievementsCore) return failMark("!achievements_core");
     animPlayer.set(getChildAs<godot::AnimationPlayer>(this, "AnimationPlayer"));
-    if (!animPlayer) {
-        failMark("!animPlayer");
-        return;
-    }
+    if (!animPlayer) return failMark("!animPlayer");
     auto *area = getChildAs<godot::Area2D>(this, "Area2D");
-    if (!area) {
-        failMark("!area2d");
-        return;
-    }
+    if (!area) return failMark("!area2d");
     area->connect("body_entered", this, "_onBodyEnter");
     loadData();
 }

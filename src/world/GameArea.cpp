@@ -79,8 +79,9 @@ void GameArea::_init() {
 }
 
 void GameArea::loadStage() {
+    // Only what the level has is taken: a second call keeps what the first found.
     auto take = [this](Handle<godot::Node> &field, const char *name) {
-        if (has_node(name)) field.set(get_node(name));
+        if (godot::Node *n = findNode(this, name)) field.set(n);
     };
     take(animMapLayer, "AnimMap");
     take(destructibleMapLayer, "DestructibleMap");
@@ -94,10 +95,8 @@ void GameArea::findServices() {
     godot::Viewport *root = tree ? tree->get_root() : nullptr;
     if (!root) return;
     // A missing service stays empty and every call to it is skipped.
-    auto look = [root](Handle<> &field, const char *path) {
-        field.set(root->has_node(path) ? root->get_node(path) : nullptr);
-    };
-    look(achievementsNode, "achievements_core");
+    auto look = [root](Handle<> &field, const char *path) { field.set(findNode(root, path)); };
+    look(achievementsCore, "achievements_core");
     look(dataNode, "data");
     look(loaderNode, "loader");
 }
@@ -110,9 +109,7 @@ void GameArea::loadScenes() {
 }
 
 void GameArea::findContainers() {
-    auto look = [this](Handle<godot::Node> &field, const char *name) {
-        field.set(has_node(name) ? get_node(name) : nullptr);
-    };
+    auto look = [this](Handle<godot::Node> &field, const char *name) { field.set(findNode(this, name)); };
     look(tileMapLayer, "TileMap");
     look(areasContainer, "Areas");
     look(controllersContainer, "Controllers");
@@ -177,7 +174,7 @@ void GameArea::_ready() {
     spawnPlayer();
     buildPathGraph();
     if (fadeIn != 0.0f) callByName(loaderNode.get(), "doFadeIn", fadeIn);
-    callByName(achievementsNode.get(), "onAreaChange", areaName);
+    callByName(achievementsCore.get(), "onAreaChange", areaName);
     PelkoNative *root = PelkoNative::instance();
     if (godot::Object *map = root ? root->getMap() : nullptr) {
         callByName(map, "reset");

@@ -90,7 +90,7 @@ private:
     bool pathPointId(godot::Vector2 position, int64_t &id);
 
     godot::Ref<godot::AStar> pathGraph;
-    Handle<> achievementsNode;
+    Handle<> achievementsCore;
     Handle<> dataNode;
     Handle<> loaderNode;
     Handle<godot::Node> areasContainer;

@@ -21,10 +21,7 @@ void GameArea::cameraInit(godot::Vector2 position) {
     add_child(ctrl);
     auto *cam = getChildAs<godot::Camera2D>(ctrl, "Camera2D");
     camera.set(cam);
-    if (!cam) {
-        failMark("!camera");
-        return;
-    }
+    if (!cam) return failMark("!camera");
     cam->make_current();
 }
 

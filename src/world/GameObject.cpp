@@ -35,26 +35,14 @@ bool GameObject::readyBase() {
     PelkoNative *root = PelkoNative::instance();
     if (!root) return false;
     data.set(root->getData());
-    if (!data) {
-        failMark("!data");
-        return false;
-    }
+    if (!data) return failed("!data");
     loader.set(root->getLoader());
-    if (!loader) {
-        failMark("!loader");
-        return false;
-    }
+    if (!loader) return failed("!loader");
     spawn.set(root->getArea());
-    if (!spawn) {
-        failMark("!spawn");
-        return false;
-    }
+    if (!spawn) return failed("!spawn");
     if (has_node("AnimationPlayer")) {
         animPlayer.set(getChildAs<godot::AnimationPlayer>(this, "AnimationPlayer"));
-        if (!animPlayer) {
-            failMark("!animPlayer");
-            return false;
-        }
+        if (!animPlayer) return failed("!animPlayer");
     }
     saveName = godot::String(callByName(spawn.get(), "getAreaName")) + "_" + get_name();
     return true;
