@@ -4,6 +4,7 @@
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"
+#include "units/SpellBasic.hpp"
 #include "units/Unit.hpp"
 #include "world/Coin.hpp"
 #include "world/GameArea.hpp"
@@ -50,6 +51,7 @@ void registerClasses() {
         entry<GameEntity, Init::runs>(),
         entry<GameObject, Init::skipped>(),
         entry<PelkoNative, Init::runs>(),
+        entry<SpellBasic, Init::skipped>(),
         entry<SamplePlayer, Init::skipped>(),
         entry<Unit, Init::skipped>(),
         familyEntry<Coin, GameObject, Init::skipped>(),

@@ -387,7 +387,11 @@ TEST_F(PackScenesTest, TheLayerPlanHoldsUnderSymmetricPairing) {
             ++bodies;
             // A body that saw damage or trigger areas would make them report it whatever their own mask.
             EXPECT_EQ(mask & (kDamage | kTriggers), 0) << String(n->get_name()).std_str();
-            if (spell && n == root) projectile_layers.push_back(body->get_collision_layer());
+            if (spell && n == root) {
+                projectile_layers.push_back(body->get_collision_layer());
+                // Stopped by a wall short of its range, a projectile would never fade nor be freed.
+                EXPECT_EQ(mask & 1, 0) << "a projectile that tiles stop";
+            }
         });
         destroy(root);
     }

@@ -539,6 +539,50 @@ TEST_F(PhysicsTest, RigidBodiesIntegrateInGlobalSpace) {
     EXPECT_EQ(fixed->get_position(), Vector2(0, 0));
 }
 
+// After each step a moving rigid body carries the step's transform: the angle of its x axis
+// (normalised), no scale of its own in global space, whatever was set on it before.
+TEST_F(PhysicsTest, RigidBodiesTakeTheStepsUnscaledTransformBack) {
+    const double turn = 2 * M_PI;
+    struct Case {
+        const char *name;
+        Vector2 parentScale;
+        int64_t mode;
+        real_t rotation;
+        Vector2 scale;
+        real_t wantRotation;
+        Vector2 wantScale; // local
+    } cases[] = {
+        {"full turn dropped", {1, 1}, RigidBody2D::MODE_RIGID, real_t(0.5 + turn), {1, 1}, 0.5f, {1, 1}},
+        {"own scale dropped", {1, 1}, RigidBody2D::MODE_RIGID, 0, {3, 3}, 0, {1, 1}},
+        {"mirror becomes a half turn", {1, 1}, RigidBody2D::MODE_RIGID, 0, {-1, 1}, real_t(M_PI), {1, 1}},
+        {"scaled parent", {2, 2}, RigidBody2D::MODE_RIGID, 0, {1, 1}, 0, {0.5f, 0.5f}},
+        {"character mode", {1, 1}, RigidBody2D::MODE_CHARACTER, real_t(-0.25 - turn), {2, 2}, -0.25f, {1, 1}},
+        {"static mode untouched", {1, 1}, RigidBody2D::MODE_STATIC, real_t(0.5 + turn), {3, 3}, real_t(0.5 + turn), {3, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *parent = new Node2D();
+        parent->set_scale(c.parentScale);
+        root()->add_child(parent);
+        auto *b = body<RigidBody2D>(parent, "Body", Vector2(10, 10), Vector2(1, 1), 2, 0);
+        b->set_mode(c.mode);
+        b->set_gravity_scale(0);
+        b->set_linear_damp(0);
+        b->set_linear_velocity(Vector2(64, 0));
+        b->set_rotation(c.rotation);
+        b->set_scale(c.scale);
+        step();
+        EXPECT_NEAR(b->get_rotation(), c.wantRotation, 1e-5);
+        EXPECT_NEAR(b->get_scale().x, c.wantScale.x, 1e-5);
+        EXPECT_NEAR(b->get_scale().y, c.wantScale.y, 1e-5);
+        if (c.mode != RigidBody2D::MODE_STATIC) {
+            EXPECT_NEAR(b->get_global_position().x, 10 * c.parentScale.x + 1, 1e-4) << "moved by v * delta";
+        }
+        parent->queue_free();
+        step();
+    }
+}
+
 // ---- tile map storage ----
 
 TEST_F(PhysicsTest, TileMapCellsAreKeptAndListedRowByRow) {

@@ -26,6 +26,7 @@ const ClassRow kClassTable[] = {
     {"GameEntity", "Node2D", 1, 0, 0},
     {"GameObject", "Node2D", 15, 0, 0},
     {"PelkoNative", "Node", 10, 0, 0},
+    {"SpellBasic", "RigidBody2D", 14, 5, 0},
     {"SamplePlayer", "Node2D", 2, 0, 0},
     {"Unit", "KinematicBody2D", 105, 8, 0},
     {"Coin", "GameObject", 1, 0, 0},

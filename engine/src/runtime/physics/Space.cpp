@@ -264,10 +264,12 @@ void PhysicsSpace::integrate_rigid(double delta) {
             v = Vec();
         }
         rb->set_derived_velocity(v.v2());
-        Vec d = v * delta;
-        if (d.is_zero()) continue;
+        // The step owns a rigid body's transform and writes it back whole: its rotation as the
+        // angle of its x axis (normalised), no scale, the moved origin. So a scale set on the
+        // body lasts one step, and under a scaled parent the body's own scale becomes the inverse.
         // Global space: a body under a scaled parent moves d / scale in its parent's frame.
-        rb->set_global_position((e.origin + d).v2());
+        Transform2D global = rb->get_global_transform();
+        rb->set_global_transform(Transform2D(global.get_rotation(), (e.origin + v * delta).v2()));
         mark_subtree_dirty(rb);
     }
 }
