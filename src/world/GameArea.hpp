@@ -62,6 +62,48 @@ public:
     godot::Object *cameraGet();
     godot::Object *cameraGetCtrl();
 
+    // Containers, layers and look-ups in them.
+    godot::Object *getEnemies();
+    godot::Object *getNpcs();
+    godot::Object *getObjects();
+    godot::Object *getStaticObjects();
+    godot::Object *getPickups();
+    godot::Object *getTileMap();
+    godot::Object *getAnimMap();
+    godot::Object *getSecretMap();
+    int64_t getEnemyCount();
+    godot::Object *getEnemy(godot::String name);
+    godot::Object *getNpc(godot::String name);
+    godot::Object *getUnit(godot::String name);
+    godot::Object *getBoss();
+    godot::Object *getObject(godot::String path);
+    godot::Object *getObjectByType(godot::String type);
+    godot::Object *getDoor();
+    godot::Object *getLever();
+    godot::Object *getSaveArea();
+    godot::Object *getEnemyNear(godot::Vector2 position, float distance);
+    godot::Object *getObjectNear(godot::Vector2 position, float distance);
+    godot::Object *getObjectNearByType(godot::String type, godot::Vector2 position, float distance);
+    godot::Object *getNextObjectByType(godot::String type, godot::Vector2 position);
+    godot::Object *getNextDoor(godot::Vector2 position);
+    godot::Object *getNextLever(godot::Vector2 position);
+    godot::Object *getNextSaveArea(godot::Vector2 position);
+    godot::Object *getPrevSaveArea(godot::Vector2 position);
+
+    // Activation, removal, projectiles and the behaviour script's hooks.
+    bool canActivateNear(godot::Vector2 position);
+    void onActivateNear(godot::Vector2 position);
+    void enableObject(godot::String path);
+    void disableObject(godot::String path);
+    void despawnObjectsByType(godot::String type);
+    void despawnSpawnedBy(godot::String name);
+    void addSpell(godot::Object *spell);
+    bool customEvent(int64_t id);
+    void onPlayerHit(int64_t value);
+    void onActivateObject(godot::Object *object);
+    void skipCutscene();
+    godot::String musicTrack();
+
     // Test and benchmark seam: the area's path graph.
     godot::AStar *pathGraphForTests() const { return pathGraph.ptr(); }
 
@@ -83,6 +125,12 @@ private:
     void spawnDestructibles();
     godot::Object *spawnInto(Handle<godot::Node> &container, godot::Vector2 position,
                              const godot::Ref<godot::PackedScene> &scene);
+    // The metadata "type" equals the type as engine values; a child without it never matches.
+    static bool hasType(const godot::Node *child, const godot::String &type);
+    godot::Node *objectAt(const godot::String &path);
+    godot::Object *nodeNamed(godot::Node *container, const godot::String &name);
+    godot::Object *lastNear(godot::Node *container, const godot::String *type, godot::Vector2 position, float distance);
+    godot::Object *stepSaveArea(godot::Vector2 position, bool forwards);
     godot::Vector2 worldScale();
     void printDebug(const godot::String &text);
     void buildPathGraph();

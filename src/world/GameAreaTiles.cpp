@@ -30,8 +30,13 @@ int destructibleIndex(int64_t id) {
 void GameArea::placeTileObject(const godot::Ref<godot::PackedScene> &scene, godot::TileMap *layer, const godot::Vector2 &cell) {
     godot::Node2D *statics = staticObjectsContainer.get();
     if (scene.is_null() || !layer || !statics) return;
-    auto *node = godot::Object::cast_to<godot::Node2D>(scene->instance());
-    if (!node) return;
+    godot::Node *instance = scene->instance();
+    auto *node = godot::Object::cast_to<godot::Node2D>(instance);
+    if (!node) {
+        // A root that cannot be placed never joins the tree, where nothing else would free it.
+        if (instance) instance->queue_free();
+        return;
+    }
     node->set_position(cell * layer->get_cell_size());
     statics->add_child(node);
 }

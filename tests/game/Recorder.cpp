@@ -29,6 +29,10 @@ godot::Variant Recorder::invoke(const std::string &method, const godot::Variant 
     std::vector<godot::Variant> a;
     for (int i = 0; i < argc; ++i) a.push_back(*args[i]);
     args_[method].push_back(a);
+    auto when = byFirstArg_.find(method);
+    if (when != byFirstArg_.end() && argc > 0)
+        for (const auto &w : when->second)
+            if (w.first == *args[0]) return w.second;
     auto seq = sequences_.find(method);
     if (seq != sequences_.end() && !seq->second.empty()) {
         godot::Variant v = seq->second.front();

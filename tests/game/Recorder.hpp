@@ -26,6 +26,10 @@ public:
     void answerSequence(const std::string &method, std::vector<godot::Variant> values) {
         sequences_[method] = std::deque<godot::Variant>(values.begin(), values.end());
     }
+    // An answer for the calls whose first argument equals the given value; checked before the rest.
+    void answerWhen(const std::string &method, const godot::Variant &firstArg, const godot::Variant &value) {
+        byFirstArg_[method].push_back({firstArg, value});
+    }
     // With a method list, the double has exactly those methods; without one it has every method.
     void only(std::set<std::string> methods) { methods_ = std::move(methods); restricted_ = true; }
     // The arguments of each call of a method, in order.
@@ -38,6 +42,7 @@ public:
 private:
     std::map<std::string, godot::Variant> answers_;
     std::map<std::string, std::deque<godot::Variant>> sequences_;
+    std::map<std::string, std::vector<std::pair<godot::Variant, godot::Variant>>> byFirstArg_;
     std::map<std::string, std::vector<std::vector<godot::Variant>>> args_;
     std::set<std::string> methods_;
     bool restricted_ = false;

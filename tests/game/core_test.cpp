@@ -22,7 +22,7 @@ struct ClassRow {
 };
 
 const ClassRow kClassTable[] = {
-    {"GameArea", "Node2D", 33, 4, 1},
+    {"GameArea", "Node2D", 71, 4, 1},
     {"GameEntity", "Node2D", 1, 0, 0},
     {"GameObject", "Node2D", 15, 0, 0},
     {"PelkoNative", "Node", 10, 0, 0},

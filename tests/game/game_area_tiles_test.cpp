@@ -272,3 +272,22 @@ TEST_F(GameAreaTilesTest, MissingScenesGiveNoPlayerAndNoCameraButNoCrash) {
     EXPECT_EQ(eng::to_object(level->call("spawnEnemy", Vector2(), Variant())), nullptr);
     step(2);
 }
+
+TEST_F(GameAreaTilesTest, TileScenesWhoseRootIsNoNode2DArePlacedNowhereAndFreed) {
+    eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/plain_roots");
+    addServices();
+    LevelSpec spec;
+    spec.tiles = {{Vector2(1, 2), 13}, {Vector2(2, 2), 13}, {Vector2(3, 2), 13}};
+    spec.animTiles = {{Vector2(2, 3), 1}, {Vector2(3, 3), 1}};
+    // Build and leave the level twice: what one round leaves behind shows as a growth in the second.
+    size_t alive[2] = {0, 0};
+    for (size_t &count : alive) {
+        eng::Node2D *level = buildLevel(spec);
+        EXPECT_EQ(statics(level)->get_child_count(), 0);
+        step();
+        level->queue_free();
+        step();
+        count = eng::ObjectDB::count();
+    }
+    EXPECT_EQ(alive[1], alive[0]);
+}
