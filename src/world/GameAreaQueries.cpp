@@ -72,12 +72,7 @@ godot::Object *GameArea::getBoss() {
     return nullptr;
 }
 
-godot::Node *GameArea::objectAt(const godot::String &path) {
-    godot::Node *objects = objectsContainer.get();
-    godot::NodePath at(path);
-    if (!objects || !objects->has_node(at)) return nullptr;
-    return objects->get_node(at);
-}
+godot::Node *GameArea::objectAt(const godot::String &path) { return findNode(objectsContainer.get(), path.utf8().get_data()); }
 
 godot::Object *GameArea::getObject(godot::String path) { return objectAt(path); }
 
