@@ -115,6 +115,22 @@ TEST_F(CoreTest, RegistryHoldsTheClassesInOrderWithTheirBasesAndTables) {
     }
 }
 
+TEST_F(CoreTest, AFreshInstanceAnswersEveryRegisteredDefault) {
+    // The editor leaves a value equal to the registered default out of the scenes it saves, so a
+    // node built from such a scene keeps the field's initial value: the two must agree.
+    int checked = 0;
+    for (eng::ScriptClass *cls : nativeClasses()) {
+        eng::Node *n = makeNode(cls->engine_base.c_str(), "Fresh", cls->name.c_str());
+        ASSERT_NE(n, nullptr) << cls->name;
+        for (const eng::ScriptProperty &p : cls->properties.items()) {
+            EXPECT_EQ(n->get(p.name.c_str()), p.default_value) << cls->name << "." << p.name;
+            ++checked;
+        }
+        eng::destroy(n);
+    }
+    EXPECT_GT(checked, 0);
+}
+
 TEST_F(CoreTest, EachEngineCallbackIsRegisteredAtOneLevelOfEveryChain) {
     // The engine delivers callbacks to every level that has them: two levels would run twice.
     for (eng::ScriptClass *leaf : nativeClasses()) {

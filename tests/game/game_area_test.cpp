@@ -15,23 +15,39 @@ protected:
 
 TEST_F(GameAreaTest, ReadyTalksToItsServicesInOrder) {
     addServices();
+    // A recording loader in place of the data pack's, so that its calls take their place in the
+    // one log with those to the map, the achievements, the behaviour script and the controllers.
+    eng::destroy(services.loader);
+    Recorder *rec = nullptr;
+    root()->add_child(makeRecorder("Node", "loader", &rec));
+    eng::Node *hud = root()->get_node(NodePath("Root/Hud"));
+    rec->answer("getHud", eng::from_object(hud));
+    rec->answer("getMap", eng::from_object(map));
+    rec->answer("getVectorScale", Vector2(1, 1));
+    rec->answer("loadData", false);
+    rootObject->call("onReady");
     LevelSpec spec;
     spec.withExtraScript = true;
     spec.controllers = 2;
     eng::Node2D *level = makeLevel(spec);
     level->set("musicTheme", "theme1");
     level->set("fadeIn", 0.5);
+    level->call("loadStage");
     Recorder::log().clear();
-    enterLevel(level);
+    root()->add_child(level);
     std::vector<std::string> order;
     for (const std::string &e : Recorder::log())
-        if (e.rfind("Hud.", 0) != 0 && e.rfind("Player.", 0) != 0 && e.rfind("CameraController.", 0) != 0) order.push_back(e);
-    EXPECT_EQ(order, (std::vector<std::string>{"achievements_core.onAreaChange", "Map.reset", "Map.loadData",
-                                               "ExtraScript.onReady", "Controller0.onReady", "Controller1.onReady"}));
-    EXPECT_TRUE(loader()->isFading());
-    EXPECT_EQ(loader()->getMusicLog(), (Array::make("clearConditions", "playTrack:theme1")));
+        for (const char *who : {"loader.", "Map.", "achievements_core.", "ExtraScript.", "Controller"})
+            if (e.rfind(who, 0) == 0) order.push_back(e);
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "loader.getHud", "loader.getVectorScale", "loader.doFadeIn", "achievements_core.onAreaChange",
+                         "loader.getMap", "Map.reset", "Map.loadData", "loader.loadData", "loader.clearConditions",
+                         "loader.playTrack", "ExtraScript.onReady", "Controller0.onReady", "Controller1.onReady"}));
+    EXPECT_DOUBLE_EQ(double(rec->argsOf("doFadeIn")[0][0]), 0.5);
+    EXPECT_EQ(String(rec->argsOf("playTrack")[0][0]), String("theme1"));
     EXPECT_EQ(String(recorderOf(achievements)->argsOf("onAreaChange")[0][0]), String("cave"));
     EXPECT_EQ(eng::to_object(recorderOf(dynamic_cast<eng::Node *>(level->get_node(NodePath("ExtraScript"))))->argsOf("onReady")[0][0]), level);
+    EXPECT_TRUE(recorderOf(map)->argsOf("reset")[0].empty());
 }
 
 TEST_F(GameAreaTest, MusicAndFadeFollowTheLoaderAndTheProperties) {

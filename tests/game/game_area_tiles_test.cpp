@@ -192,7 +192,11 @@ TEST_F(GameAreaTilesTest, PathsOverAMapOpenAtItsEdges) {
         {Vector2(4, 12), Vector2(76, 36), 25},
         {Vector2(4, 4), Vector2(12, 12), 0},    // inside a solid corner tile
         {Vector2(-40, 12), Vector2(12, 12), 0}, // outside the grid
-        {Vector2(12, 12), Vector2(84, 12), 0},  // past the last column: would alias the next row
+        {Vector2(12, 12), Vector2(80, 16), 19}, // to the last column, which a stride without it would drop
+        {Vector2(80, 16), Vector2(12, 12), 19}, // and from it
+        {Vector2(80, 8), Vector2(80, 32), 9},   // between two of its points, round through the column before
+        {Vector2(16, 40), Vector2(12, 12), 9},  // from the last row
+        {Vector2(12, 12), Vector2(84, 12), 0},  // past the last column: no point, whatever the stride
         {Vector2(12, 12), Vector2(12, 400), 0},
         {Vector2(NAN, 12), Vector2(12, 12), 0},
     };

@@ -300,6 +300,34 @@ TEST_F(UnitMovement, AJumpAskedForInTheAirStartsInTheFrameTheUnitLands) {
     EXPECT_TRUE(u->canJump());
 }
 
+TEST_F(UnitMovement, AJumpNeedsItsAnimationTheGroundAndNoJumpUnderWay) {
+    struct Case {
+        const char *what;
+        bool jumpAnimation;
+        bool jumping;
+        float airTime;
+        bool canJump;
+    };
+    const Case cases[] = {
+        {"on the ground", true, false, 0, true},
+        {"just inside the grace time", true, false, 0.19f, true},
+        {"at the grace time", true, false, 0.2f, false},
+        {"already jumping", true, true, 0, false},
+        {"no Jump animation", false, false, 0, false},
+    };
+    addWorld();
+    eng::Node2D *jumper = addUnit("Jumper", Vector2(40, -100), withAnimations({"Walk", "Jump"}));
+    eng::Node2D *walker = addUnit("Walker", Vector2(80, -100), withAnimations({"Walk"}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Node2D *n = c.jumpAnimation ? jumper : walker;
+        pelko::Unit *u = unitOf(n);
+        u->jumping = c.jumping;
+        u->onAirTime = c.airTime;
+        EXPECT_EQ(bool(n->call("canJump")), c.canJump);
+    }
+}
+
 TEST_F(UnitMovement, AWalkerWithAJumpCrossesAGapAndOneWithoutFallsIn) {
     for (bool canJump : {true, false}) {
         SCOPED_TRACE(canJump ? "jumper" : "walker");
