@@ -31,7 +31,7 @@ public:
         return dynamic_cast<T *>(detail::wrapper_of(obj->_owner));
     }
 
-    uint64_t get_instance_id() const;                              // unique, never reused
+    uint64_t get_instance_id() const;                              // unique: never answers another object, even after this one is freed
     String get_class() const;                                      // the engine class name
     bool is_class(const String &cls) const;                        // the engine class or an ancestor
     bool has_method(const String &method) const;                   // script chain or engine class

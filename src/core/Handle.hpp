@@ -13,8 +13,8 @@ public:
     Handle() = default;
     Handle(const godot::Object *obj) { set(obj); }
 
-    // The object's class is checked once here: ids are never reused, so while the id is alive it
-    // names the same object, and its wrapper lives exactly as long.
+    // The object's class is checked once here: an id never answers another object, so while the id
+    // is alive it names the same object, and its wrapper lives exactly as long.
     void set(const godot::Object *obj) {
         ptr_ = nullptr;
         id_ = 0;

@@ -268,3 +268,49 @@ TEST_F(RuntimeTest, CheckedCastsFollowTheClassTableAndFallBackForOtherClasses) {
     EXPECT_EQ(object_cast<Node2D>(nullptr), nullptr);
     for (Object *o : {static_cast<Object *>(plain), static_cast<Object *>(local), canvas}) destroy(o);
 }
+
+TEST_F(RuntimeTest, FreedIdsNeverAnswerTheObjectThatReusesTheirSlot) {
+    std::vector<uint64_t> stale;
+    size_t before = ObjectDB::capacity();
+    for (int i = 0; i < 10000; ++i) {
+        Node *n = new Node();
+        stale.push_back(n->get_instance_id());
+        destroy(n);
+    }
+    // Made and freed one at a time, the objects share a slot or two instead of growing the table.
+    EXPECT_LE(ObjectDB::capacity(), before + 1);
+    Node *live = new Node();
+    uint64_t id = live->get_instance_id();
+    for (uint64_t old : stale) {
+        ASSERT_NE(old, id);
+        ASSERT_EQ(ObjectDB::get(old), nullptr);
+    }
+    EXPECT_EQ(ObjectDB::get(id), live);
+    destroy(live);
+    EXPECT_EQ(ObjectDB::get(id), nullptr);
+}
+
+TEST_F(RuntimeTest, ABoundMethodWithMoreParametersThanTheCallCanGatherIsRefused) {
+    ClassDB::add("WideTestClass", "Object", nullptr);
+    int runs = 0;
+    MethodBind *wide = bind_vararg("WideTestClass", "wide", kMaxBoundArgs + 1, kMaxBoundArgs + 1,
+                                   [&runs](Object *, const Variant **, int) {
+                                       ++runs;
+                                       return Variant();
+                                   });
+    MethodBind *fits = bind_vararg("WideTestClass", "fits", kMaxBoundArgs, kMaxBoundArgs,
+                                   [&runs](Object *, const Variant **args, int argc) {
+                                       ++runs;
+                                       return Variant(int64_t(*args[argc - 1]));
+                                   });
+    std::vector<Variant> values;
+    for (int i = 0; i <= kMaxBoundArgs; ++i) values.emplace_back(int64_t(i));
+    std::vector<const Variant *> args;
+    for (const Variant &v : values) args.push_back(&v);
+    Node holder;
+    EXPECT_EQ(call_bind(wide, &holder, args.data(), kMaxBoundArgs + 1, "WideTestClass").get_type(), Variant::NIL);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(Log::contains("more than the 16 a bound method can take"));
+    EXPECT_EQ(int64_t(call_bind(fits, &holder, args.data(), kMaxBoundArgs, "WideTestClass")), kMaxBoundArgs - 1);
+    EXPECT_EQ(runs, 1);
+}

@@ -36,6 +36,9 @@ struct ClassInfo;
 
 // ---- engine class table ----
 
+// The most parameters a bound method takes: its arguments and defaults are gathered on the stack.
+constexpr int kMaxBoundArgs = 16;
+
 struct MethodBind {
     std::string name;
     int required = 0;             // arguments without a default
@@ -196,6 +199,7 @@ private:
     bool destroying_ = false;
 
     void drop_incoming();
+    void drop_connections(); // both directions, when the object dies
 };
 
 // Reference-counted objects start at zero; the last unreference frees them.
@@ -247,7 +251,8 @@ class ObjectDB {
 public:
     static Object *get(uint64_t id);
     static bool alive(const Object *obj, uint64_t id) { return obj && get(id) == obj; }
-    static size_t count();
+    static size_t count();    // objects alive
+    static size_t capacity(); // slots in the table: the most objects alive at once
     static uint64_t add(Object *obj);
     static void remove(uint64_t id);
 };
