@@ -61,7 +61,10 @@ public:
 class Mover : public HostScript {
 public:
     Vector2 step;
+    int frames = -1; // how many frames it moves; -1: for ever
     void physics(double) {
+        if (frames == 0) return;
+        if (frames > 0) --frames;
         auto *n = owner_as<Node2D>();
         n->call(String("set_position"), n->get_position() + step);
     }
@@ -280,6 +283,36 @@ INSTANTIATE_TEST_SUITE_P(Directions, PlatformTest,
                          ::testing::Values(PlatformCase{"sideways", Vector2(1, 0)}, PlatformCase{"up", Vector2(0, -1)},
                                            PlatformCase{"down", Vector2(0, 1)}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, TheCarryTakesThePlatformsVelocityOfTheLastStepNotOfTheLastMove) {
+    // A platform that stops (or turns) must not drag the body a frame further than itself.
+    auto *platform = new RigidBody2D();
+    platform->set_mode(RigidBody2D::MODE_KINEMATIC);
+    platform->set_position(Vector2(100, 100));
+    platform->add_child(shape(Vector2(32, 4)));
+    attach_script(platform, "res://test/mover.gd");
+    host_script<Mover>(platform)->step = Vector2(1, 0);
+    host_script<Mover>(platform)->frames = 16;
+    root()->add_child(platform);
+    auto *b = body<KinematicBody2D>(root(), "Unit", Vector2(100, 89.9f), Vector2(4, 6), 4, 1, "res://test/walker.gd");
+    step(17); // the platform's last move is in frame 16; the step after it derives its stop
+    double x = b->get_global_position().x;
+    EXPECT_NEAR(x - 100, 15, 1e-3); // frames 3 to 17: the body met the platform during frame 2
+    for (int frame = 18; frame <= 20; ++frame) {
+        step();
+        EXPECT_DOUBLE_EQ(b->get_global_position().x, x) << "frame " << frame;
+    }
+    EXPECT_TRUE(b->is_on_floor());
+
+    // A floor freed under the body leaves it the velocity it last had for its next move.
+    host_script<Mover>(platform)->frames = -1;
+    step(4);
+    destroy(platform);
+    x = b->get_global_position().x;
+    step();
+    EXPECT_NEAR(b->get_global_position().x - x, 1, 1e-3);
+    EXPECT_FALSE(b->is_on_floor());
+}
 
 TEST_F(PhysicsTest, HostileMotionIsAnEngineErrorAndNoMove) {
     fill(tiles(root()), 0, 10, 19, 10);

@@ -24,12 +24,13 @@ double absorb(double motion, double push) {
 } // namespace
 
 bool KinematicBody2D::record_contact(const phys::Vec &normal, const phys::Vec &up, double cos_max,
-                                     const phys::Vec &collider_velocity) {
+                                     const phys::Vec &collider_velocity, uint64_t collider_id) {
     if (up.is_zero()) {
         on_wall_ = true; // no floor direction: everything is a wall
     } else if (normal.dot(up) >= cos_max) {
         on_floor_ = true;
         floor_velocity_ = collider_velocity.v2();
+        floor_id_ = collider_id;
         return true;
     } else if (normal.dot(-up) >= cos_max) {
         on_ceiling_ = true;
@@ -49,13 +50,16 @@ Vector2 KinematicBody2D::move_and_slide(const Vector2 &linear_velocity, const Ve
     // The engine's step, not the caller's delta: the library relies on the two being one.
     double delta = space->tree()->get_physics_delta();
     Vec lv(linear_velocity), up(floor_normal);
-    Vec motion = (Vec(floor_velocity_) + lv) * delta;
+    Vec floor_motion(floor_velocity_);
+    if (on_floor_) space->body_velocity(floor_id_, floor_motion); // gone: the velocity it last had
+    Vec motion = (floor_motion + lv) * delta;
     if (!motion.finite() || !up.finite() || !std::isfinite(floor_max_angle)) {
         Log::error("move_and_slide: the motion is not finite; the body does not move.");
         return Vector2();
     }
     on_floor_ = on_wall_ = on_ceiling_ = false;
     floor_velocity_ = Vector2();
+    floor_id_ = 0;
 
     std::vector<ShapeBox> mine;
     Vec origin(collect_boxes(mine).get_origin()), offset;
@@ -84,7 +88,7 @@ Vector2 KinematicBody2D::move_and_slide(const Vector2 &linear_velocity, const Ve
                 break;
             }
             offset += c.travel;
-            bool floor = record_contact(c.normal, up, cos_max, c.collider_velocity);
+            bool floor = record_contact(c.normal, up, cos_max, c.collider_velocity, c.collider_id);
             // Pushed straight into the floor, the body stays where it first touched it.
             if (floor && stop_on_slope && (lv_dir + up).length() < 0.01 && c.travel.length() < 1) {
                 offset = offset - c.travel.slide(up);
@@ -98,7 +102,7 @@ Vector2 KinematicBody2D::move_and_slide(const Vector2 &linear_velocity, const Ve
         // What the start was pushed out of and the body still rests against is a contact too.
         for (const phys::Pushed &p : pushed) {
             if (stopped || !phys::resting_on(mine, offset, p, SAFE_MARGIN)) continue;
-            record_contact(p.normal, up, cos_max, p.obstacle->velocity);
+            record_contact(p.normal, up, cos_max, p.obstacle->velocity, p.obstacle->collider_id);
             if (lv.dot(p.normal) < 0) lv = lv.slide(p.normal);
         }
     }

@@ -10,7 +10,8 @@ class KinematicBody2D : public PhysicsBody2D {
     ENG_CLASS(KinematicBody2D, PhysicsBody2D)
 public:
     // Moves by (floor velocity + v) × the tree's physics step, sliding along what it meets, and
-    // answers v without its blocked components.
+    // answers v without its blocked components. The floor's velocity is the one the body stood
+    // on has now, so a platform that turns round carries without a frame's lag.
     Vector2 move_and_slide(const Vector2 &linear_velocity, const Vector2 &floor_normal, bool stop_on_slope,
                            int64_t max_slides, real_t floor_max_angle, bool infinite_inertia);
     bool is_on_floor() const { return on_floor_; }
@@ -25,8 +26,10 @@ public:
 private:
     bool on_floor_ = false, on_wall_ = false, on_ceiling_ = false;
     Vector2 floor_velocity_;
+    uint64_t floor_id_ = 0; // what the body stood on in the last move
     // Sets the contact flag the normal stands for; true for a floor.
-    bool record_contact(const phys::Vec &normal, const phys::Vec &up, double cos_max, const phys::Vec &collider_velocity);
+    bool record_contact(const phys::Vec &normal, const phys::Vec &up, double cos_max, const phys::Vec &collider_velocity,
+                        uint64_t collider_id);
 };
 
 class RigidBody2D : public PhysicsBody2D {

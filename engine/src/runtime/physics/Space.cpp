@@ -211,6 +211,13 @@ phys::Vec PhysicsSpace::velocity_of(const Entry &e) const {
     }
 }
 
+bool PhysicsSpace::body_velocity(uint64_t id, phys::Vec &out) {
+    Entry *e = id ? entry_of(object_cast<CollisionObject2D>(ObjectDB::get(id))) : nullptr;
+    if (!e || e->obj->is_area()) return false;
+    out = velocity_of(*e);
+    return true;
+}
+
 int PhysicsSpace::active_objects() const {
     int n = 0;
     for (const Entry &e : entries_)

@@ -64,6 +64,8 @@ public:
     void area_switched_off(Area2D *area); // emits the exits of what it tracked, now
     bool delivering_to(const Area2D *area) const;
 
+    // The velocity a body in the space has now (zero for static kinds); false for anything else.
+    bool body_velocity(uint64_t id, phys::Vec &out);
     int active_objects() const;
     World2D *world();
     SceneTree *tree() const { return tree_; }
