@@ -9,7 +9,9 @@
 #include "world/Coin.hpp"
 #include "world/GameArea.hpp"
 #include "world/GameObject.hpp"
+#include "world/Platform.hpp"
 #include "world/SamplePlayer.hpp"
+#include "world/SpikeTrap.hpp"
 
 #include <Godot.hpp>
 #include <gdnative_api.h>
@@ -55,6 +57,8 @@ void registerClasses() {
         entry<SamplePlayer, Init::skipped>(),
         entry<Unit, Init::skipped>(),
         familyEntry<Coin, GameObject, Init::skipped>(),
+        familyEntry<Platform, GameObject, Init::skipped>(),
+        familyEntry<SpikeTrap, GameObject, Init::skipped>(),
     };
     for (const ClassEntry &c : classes) {
         godot::register_class_raw(c.name, c.base, c.create, c.destroy);

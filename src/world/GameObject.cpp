@@ -3,6 +3,8 @@
 #include "core/Calls.hpp"
 #include "core/PelkoNative.hpp"
 
+#include <cmath>
+
 namespace pelko {
 
 void GameObject::_register_methods() {
@@ -50,6 +52,14 @@ bool GameObject::readyBase() {
 
 void GameObject::playAnimation(const char *name) {
     if (godot::AnimationPlayer *a = animPlayer.get()) a->play(name, -1, 1.0, false);
+}
+
+bool GameObject::savedNumber(const godot::Variant &value, double &out) {
+    if (value.get_type() != godot::Variant::INT && value.get_type() != godot::Variant::REAL) return false;
+    double d = value;
+    if (!std::isfinite(d)) return false;
+    out = d;
+    return true;
 }
 
 godot::String GameObject::getType() { return typeName; }

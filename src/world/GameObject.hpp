@@ -40,6 +40,9 @@ protected:
     bool readyBase();
     // Plays an animation the way every world object starts one.
     void playAnimation(const char *name);
+    // A record's number: false (and `out` untouched) for anything but a finite integer or real,
+    // so a string or a NaN in a saved game never reaches a position or a timer.
+    static bool savedNumber(const godot::Variant &value, double &out);
 
     Handle<> data;
     Handle<> loader;

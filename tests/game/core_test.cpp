@@ -30,6 +30,8 @@ const ClassRow kClassTable[] = {
     {"SamplePlayer", "Node2D", 2, 0, 0},
     {"Unit", "KinematicBody2D", 105, 8, 0},
     {"Coin", "GameObject", 1, 0, 0},
+    {"Platform", "GameObject", 8, 2, 0},
+    {"SpikeTrap", "GameObject", 7, 2, 0},
 };
 
 std::vector<eng::ScriptClass *> nativeClasses() {
