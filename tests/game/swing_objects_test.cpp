@@ -290,7 +290,8 @@ TEST_F(SwingObjects, OnlyTheBodyNamedPlayerIsCarriedAndAnyExitEndsTheCarry) {
     eng::destroy(stale);
     eng::Object *notANode = eng::ClassDB::instantiate("Animation");
     Recorder::log().clear();
-    for (const Variant &v : {eng::from_object(walker), Variant(), Variant("Player"), eng::from_object(notANode), staleV}) {
+    for (const Variant &v :
+         {eng::from_object(walker), Variant(), Variant("Player"), eng::from_object(notANode), staleV}) {
         pa->call("_onBodyEnter", v);
         pa->call("_onBodyExit", v);
     }
@@ -302,8 +303,8 @@ TEST_F(SwingObjects, OnlyTheBodyNamedPlayerIsCarriedAndAnyExitEndsTheCarry) {
     pa->call("_onBodyEnter", eng::from_object(playerNode));
     pb->call("_onBodyEnter", eng::from_object(playerNode));
     pa->call("_onBodyExit", eng::from_object(playerNode));
-    EXPECT_EQ(Recorder::callsTo("Player"),
-              (std::vector<std::string>{"setOnPlatform", "setPlatform", "setOnPlatform", "setPlatform", "setOnPlatform"}));
+    EXPECT_EQ(Recorder::callsTo("Player"), (std::vector<std::string>{"setOnPlatform", "setPlatform", "setOnPlatform",
+                                                                     "setPlatform", "setOnPlatform"}));
     const auto &on = player->argsOf("setOnPlatform");
     EXPECT_TRUE(bool(on[0][0]));
     EXPECT_FALSE(bool(on[2][0]));
