@@ -7,10 +7,15 @@
 #include "units/SpellBasic.hpp"
 #include "units/Unit.hpp"
 #include "world/Coin.hpp"
+#include "world/Door.hpp"
 #include "world/GameArea.hpp"
 #include "world/GameObject.hpp"
+#include "world/Lava.hpp"
+#include "world/Life.hpp"
 #include "world/Platform.hpp"
+#include "world/Portal.hpp"
 #include "world/SamplePlayer.hpp"
+#include "world/Spike.hpp"
 #include "world/SpikeTrap.hpp"
 
 #include <Godot.hpp>
@@ -57,7 +62,12 @@ void registerClasses() {
         entry<SamplePlayer, Init::skipped>(),
         entry<Unit, Init::skipped>(),
         familyEntry<Coin, GameObject, Init::skipped>(),
+        familyEntry<Door, GameObject, Init::skipped>(),
+        familyEntry<Lava, GameObject, Init::skipped>(),
+        familyEntry<Life, GameObject, Init::skipped>(),
         familyEntry<Platform, GameObject, Init::skipped>(),
+        familyEntry<Portal, GameObject, Init::skipped>(),
+        familyEntry<Spike, GameObject, Init::skipped>(),
         familyEntry<SpikeTrap, GameObject, Init::skipped>(),
     };
     for (const ClassEntry &c : classes) {

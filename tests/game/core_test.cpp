@@ -30,7 +30,12 @@ const ClassRow kClassTable[] = {
     {"SamplePlayer", "Node2D", 2, 0, 0},
     {"Unit", "KinematicBody2D", 105, 8, 0},
     {"Coin", "GameObject", 1, 0, 0},
+    {"Door", "GameObject", 5, 2, 0},
+    {"Lava", "GameObject", 1, 0, 0},
+    {"Life", "GameObject", 1, 0, 0},
     {"Platform", "GameObject", 8, 2, 0},
+    {"Portal", "GameObject", 0, 0, 0},
+    {"Spike", "GameObject", 1, 1, 0},
     {"SpikeTrap", "GameObject", 7, 2, 0},
 };
 
