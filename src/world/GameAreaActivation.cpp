@@ -95,7 +95,9 @@ bool GameArea::customEvent(int64_t id) {
     return bool(callHook(behaviourScript.get(), hooks::customEvent, false, this, id));
 }
 
-void GameArea::onPlayerHit(int64_t value) { callHook(behaviourScript.get(), hooks::onPlayerHit, godot::Variant(), this, value); }
+void GameArea::onPlayerHit(int64_t value) {
+    callHook(behaviourScript.get(), hooks::onPlayerHit, godot::Variant(), this, value);
+}
 
 void GameArea::onActivateObject(godot::Object *object) {
     callHook(behaviourScript.get(), hooks::onActivateObject, godot::Variant(), this, object);

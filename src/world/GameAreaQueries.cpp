@@ -72,7 +72,9 @@ godot::Object *GameArea::getBoss() {
     return nullptr;
 }
 
-godot::Node *GameArea::objectAt(const godot::String &path) { return findNode(objectsContainer.get(), path.utf8().get_data()); }
+godot::Node *GameArea::objectAt(const godot::String &path) {
+    return findNode(objectsContainer.get(), path.utf8().get_data());
+}
 
 godot::Object *GameArea::getObject(godot::String path) { return objectAt(path); }
 

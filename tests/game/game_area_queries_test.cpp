@@ -21,7 +21,8 @@ protected:
     eng::Node2D *build(LevelSpec spec = LevelSpec()) { return level = buildLevel(spec); }
     eng::Node *container(const char *name) { return level->get_node(NodePath(name)); }
     // A recording double placed in a container, at a position, with the "type" metadata when given.
-    eng::Node *put(const char *into, const char *name, Vector2 at, const char *type = nullptr, Recorder **rec = nullptr) {
+    eng::Node *put(const char *into, const char *name, Vector2 at, const char *type = nullptr,
+                   Recorder **rec = nullptr) {
         eng::Node *n = makeRecorder("Node2D", name, rec);
         dynamic_cast<eng::Node2D *>(n)->set_position(at);
         if (type) n->set_meta("type", String(type));
@@ -32,15 +33,25 @@ protected:
                      const Variant &c = Variant(), int argc = 0) {
         Variant r;
         switch (argc) {
-        case 0: r = level->call(method); break;
-        case 1: r = level->call(method, a); break;
-        case 2: r = level->call(method, a, b); break;
-        default: r = level->call(method, a, b, c); break;
+        case 0:
+            r = level->call(method);
+            break;
+        case 1:
+            r = level->call(method, a);
+            break;
+        case 2:
+            r = level->call(method, a, b);
+            break;
+        default:
+            r = level->call(method, a, b, c);
+            break;
         }
         return eng::to_object(r);
     }
     eng::Object *ask1(const char *method, const Variant &a) { return ask(method, a, Variant(), Variant(), 1); }
-    eng::Object *ask2(const char *method, const Variant &a, const Variant &b) { return ask(method, a, b, Variant(), 2); }
+    eng::Object *ask2(const char *method, const Variant &a, const Variant &b) {
+        return ask(method, a, b, Variant(), 2);
+    }
 
     eng::Node2D *level = nullptr;
 };
@@ -83,9 +94,9 @@ TEST_F(GameAreaQueriesTest, UnitsByNameNpcsBeforeEnemiesAndTheFirstBoss) {
         eng::Object *expected;
     };
     const Row rows[] = {
-        {"getEnemy", "bat", bat},      {"getEnemy", "ogre", boss},   {"getEnemy", "nobody", nullptr},
-        {"getNpc", "bat", npcBat},     {"getNpc", "ogre", nullptr},  {"getUnit", "bat", npcBat},
-        {"getUnit", "ogre", boss},     {"getUnit", "player", player}, {"getUnit", "Player", nullptr},
+        {"getEnemy", "bat", bat},  {"getEnemy", "ogre", boss},    {"getEnemy", "nobody", nullptr},
+        {"getNpc", "bat", npcBat}, {"getNpc", "ogre", nullptr},   {"getUnit", "bat", npcBat},
+        {"getUnit", "ogre", boss}, {"getUnit", "player", player}, {"getUnit", "Player", nullptr},
         {"getEnemy", "", nullptr},
     };
     for (const Row &row : rows) EXPECT_EQ(ask1(row.method, row.name), row.expected) << row.method << " " << row.name;
@@ -111,12 +122,10 @@ TEST_F(GameAreaQueriesTest, DistanceQueriesAnswerTheLastChildStrictlyWithin) {
     const Row rows[] = {
         {"getEnemyNear", 15, e10}, // not the nearest: the last one within
         {"getEnemyNear", 10, e5},  // exactly at the distance is not within it
-        {"getEnemyNear", 5, nullptr},
-        {"getEnemyNear", 1000, e20},
-        {"getObjectNear", 11, o6},
-        {"getObjectNear", 10, o3},
+        {"getEnemyNear", 5, nullptr}, {"getEnemyNear", 1000, e20}, {"getObjectNear", 11, o6}, {"getObjectNear", 10, o3},
     };
-    for (const Row &row : rows) EXPECT_EQ(ask2(row.method, at, row.distance), row.expected) << row.method << " " << row.distance;
+    for (const Row &row : rows)
+        EXPECT_EQ(ask2(row.method, at, row.distance), row.expected) << row.method << " " << row.distance;
     EXPECT_EQ(ask("getObjectNearByType", "door", at, 100.0, 3), o3);
     EXPECT_EQ(ask("getObjectNearByType", "lever", at, 10.0, 3), nullptr);
     EXPECT_EQ(ask("getObjectNearByType", "Door", at, 100.0, 3), nullptr); // types are case-sensitive
@@ -166,11 +175,10 @@ TEST_F(GameAreaQueriesTest, NextDoorAndLeverStepThroughTheirTypeAndWrap) {
         eng::Object *lever;
     };
     const Row rows[] = {
-        {Vector2(110, 10), d3, l1},  // at D2: the next door; the only lever, from elsewhere
-        {Vector2(200, 31.9f), d1, l1}, // at the last door: wraps to the first
-        {Vector2(400, 0), d1, l1},   // at none: the first
-        {Vector2(1, 0), d2, l1},
-        {Vector2(50, 0), d1, l1},    // at the lever, 50 from both doors: no current door
+        {Vector2(110, 10), d3, l1},                              // at D2: the next door; the only lever, from elsewhere
+        {Vector2(200, 31.9f), d1, l1},                           // at the last door: wraps to the first
+        {Vector2(400, 0), d1, l1},                               // at none: the first
+        {Vector2(1, 0), d2, l1},       {Vector2(50, 0), d1, l1}, // at the lever, 50 from both doors: no current door
     };
     for (const Row &row : rows) {
         EXPECT_EQ(ask1("getNextDoor", row.at), row.door) << row.at.x << "," << row.at.y;
@@ -192,8 +200,8 @@ TEST_F(GameAreaQueriesTest, SaveAreasStepOnlyThroughThoseTheMapDiscovered) {
         {{s1, s2, s3}, s3, S1, S2}, // wraps forwards; backwards the one before
         {{s1, s2, s3}, s1, S2, S3}, // wraps backwards
         {{s1, s2, s3}, s2 + Vector2(0, 20), S3, S1},
-        {{s3}, s3, none, none},     // the only discovered one is the current one
-        {{s1, s3}, s3, S1, S1},     // S2 is skipped both ways
+        {{s3}, s3, none, none},                     // the only discovered one is the current one
+        {{s1, s3}, s3, S1, S1},                     // S2 is skipped both ways
         {{s1, s2, s3}, Vector2(60, 0), none, none}, // no current save area
         {{}, s1, none, none},
     };
@@ -230,7 +238,7 @@ TEST_F(GameAreaQueriesTest, ActivationNearAPositionAsksObjectsThenCharacters) {
         const char *container;
         const char *name;
         Vector2 offset;
-        bool answers;       // what canActivate answers
+        bool answers;        // what canActivate answers
         bool hasCanActivate; // objects only: whether the method exists at all
     };
     struct Row {
@@ -243,7 +251,8 @@ TEST_F(GameAreaQueriesTest, ActivationNearAPositionAsksObjectsThenCharacters) {
         {{{"Objects", "Edge", Vector2(0, 32), true, true}}, false, {"Edge"}}, // any distance activates
         {{{"Objects", "Deaf", Vector2(1, 0), true, false}}, false, {}},
         {{{"Objects", "No", Vector2(1, 0), false, true}, {"Npcs", "Ally", Vector2(0, 5), true, true}}, true, {"Ally"}},
-        {{{"Npcs", "Far", Vector2(40, 0), true, true}, {"Objects", "A", Vector2(500, 0), true, true},
+        {{{"Npcs", "Far", Vector2(40, 0), true, true},
+          {"Objects", "A", Vector2(500, 0), true, true},
           {"Objects", "B", Vector2(-500, 0), true, true}},
          false,
          {"A", "B", "Far"}},
@@ -264,7 +273,8 @@ TEST_F(GameAreaQueriesTest, ActivationNearAPositionAsksObjectsThenCharacters) {
         level->call("onActivateNear", at);
         std::vector<std::string> activated;
         for (const std::string &e : Recorder::log())
-            if (e.size() > 11 && e.compare(e.size() - 11, 11, ".onActivate") == 0) activated.push_back(e.substr(0, e.size() - 11));
+            if (e.size() > 11 && e.compare(e.size() - 11, 11, ".onActivate") == 0)
+                activated.push_back(e.substr(0, e.size() - 11));
         EXPECT_EQ(activated, row.activated);
         for (const Child &c : row.children) {
             Recorder *r = recorderOf(container(c.container)->get_node(NodePath(c.name)));
@@ -327,8 +337,8 @@ TEST_F(GameAreaQueriesTest, DespawningByTypeAndBySpawner) {
         add(container("Objects"), "Mine", "seamine", "Witch");
         add(container("Objects"), "Spike", "spike", "");
         add(container("Objects"), "Deaf", "spike", "Witch")->only({"deSpawn"}); // no getSpawnedBy of its own
-        add(container("Npcs"), "Ally", nullptr, "Witch");         // characters are not searched
-        add(container("Pickups"), "Heart", "heart", "Witch");     // nor pickups
+        add(container("Npcs"), "Ally", nullptr, "Witch");                       // characters are not searched
+        add(container("Pickups"), "Heart", "heart", "Witch");                   // nor pickups
         auto *statics = dynamic_cast<eng::Node *>(ask("getStaticObjects"));
         ASSERT_NE(statics, nullptr);
         add(statics, "TileSpike", "spike", "Witch"); // made from a tile

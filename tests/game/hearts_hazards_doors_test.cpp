@@ -104,7 +104,8 @@ TEST_F(HeartsHazardsDoorsTest, AHeartIgnoresOtherBodiesAndWithoutItsAreaIsNeverT
     EXPECT_FALSE(connected(bare));
     Recorder::log().clear();
     Recorder *r = nullptr;
-    for (const char *name : {"player", "Player2", "Enemy"}) heart->call("_onBodyEnter", eng::from_object(body(name, &r)));
+    for (const char *name : {"player", "Player2", "Enemy"})
+        heart->call("_onBodyEnter", eng::from_object(body(name, &r)));
     heart->call("_onBodyEnter", Variant("Player"));
     heart->call("_onBodyEnter", Variant());
     EXPECT_FALSE(bool(heart->call("isUsed")));
@@ -153,7 +154,8 @@ TEST_F(HeartsHazardsDoorsTest, LavaAndSpikesJudgeTheEnteringBodyByName) {
         if (row.lavaHits) expected.push_back(std::string(row.what) + ".forceHit");
         std::vector<std::string> lavaCalls;
         for (const std::string &e : Recorder::log())
-            if (e.find(".onLavaDeath") != std::string::npos || e.find(".forceHit") != std::string::npos) lavaCalls.push_back(e);
+            if (e.find(".onLavaDeath") != std::string::npos || e.find(".forceHit") != std::string::npos)
+                lavaCalls.push_back(e);
         EXPECT_EQ(lavaCalls, expected);
         if (row.lavaHits) {
             EXPECT_EQ(int(b->argsOf("forceHit")[0][0]), 100);
@@ -232,7 +234,11 @@ TEST_F(HeartsHazardsDoorsTest, ADoorReadsItsEnemyAndLeverKeysOnItsFirstFrame) {
         {"lever absent", "", "cave_lever", {}, false},
         {"lever pulled", "", "cave_lever", {{"cave_lever", Variant(true)}}, true},
         {"lever false", "", "cave_lever", {{"cave_lever", Variant(false)}}, false},
-        {"guard alive, lever pulled", "cave_Guard", "cave_lever", {{"cave_Guard", alive}, {"cave_lever", Variant(true)}}, true},
+        {"guard alive, lever pulled",
+         "cave_Guard",
+         "cave_lever",
+         {{"cave_Guard", alive}, {"cave_lever", Variant(true)}},
+         true},
         {"guard killed, lever not", "cave_Guard", "cave_lever", {{"cave_Guard", killed}}, true},
     };
     for (const Row &row : rows) {
