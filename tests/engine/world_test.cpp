@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -202,12 +203,24 @@ TEST_F(InputTest, ActionEventsAndJustPressedLastTheirFrame) {
 
 TEST_F(WorldTest, PerformanceMonitorsMeasuredOrOverridden) {
     PerformanceSingleton *perf = PerformanceSingleton::get();
+    double objectsBefore = perf->get_monitor(PerformanceSingleton::OBJECT_COUNT);
     tree.get_root()->add_child(dynamic_cast<Node *>(ClassDB::instantiate("KinematicBody2D")));
+    Node *gone = add<Node>("Gone");
+    Object *loose = ClassDB::instantiate("Animation");
+    gone->queue_free();
+    auto started = std::chrono::steady_clock::now();
     tree.iteration(1.0 / 64);
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_DOUBLE_EQ(perf->get_monitor(PerformanceSingleton::PHYSICS_2D_ACTIVE_OBJECTS), 1.0);
     EXPECT_DOUBLE_EQ(perf->get_monitor(PerformanceSingleton::TIME_FPS), 64.0);
-    EXPECT_GE(perf->get_monitor(PerformanceSingleton::TIME_PHYSICS_PROCESS), 0.0);
-    EXPECT_DOUBLE_EQ(perf->get_monitor(PerformanceSingleton::OBJECT_COUNT), double(ObjectDB::count()));
+    // A measured time, so only bounded: within the frame that the test timed around it.
+    double physics = perf->get_monitor(PerformanceSingleton::TIME_PHYSICS_PROCESS);
+    EXPECT_GE(physics, 0.0);
+    EXPECT_LE(physics, elapsed);
+    // Three objects made, one freed by the frame.
+    EXPECT_DOUBLE_EQ(perf->get_monitor(PerformanceSingleton::OBJECT_COUNT), objectsBefore + 3 - 1);
+    destroy(loose);
+    EXPECT_DOUBLE_EQ(perf->get_monitor(PerformanceSingleton::OBJECT_COUNT), objectsBefore + 3 - 2);
     perf->set_monitor_override(PerformanceSingleton::OBJECT_COUNT, 12);
     perf->set_monitor_override(PerformanceSingleton::PHYSICS_2D_ACTIVE_OBJECTS, 3);
     EXPECT_DOUBLE_EQ(perf->get_monitor(PerformanceSingleton::OBJECT_COUNT), 12.0);

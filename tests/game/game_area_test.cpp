@@ -166,10 +166,15 @@ TEST_F(GameAreaTest, ResizeFollowsTheLoaderAndAFreedAreaIsNotCalled) {
     eng::Node2D *level = buildLevel(LevelSpec());
     services.loader->call("setScale", 2.0);
     EXPECT_EQ(level->get_scale(), Vector2(2, 2));
+    EXPECT_EQ(services.loader->connection_count("on_resized"), 1);
     level->queue_free();
     step();
+    eng::Log::clear();
     services.loader->call("setScale", 3.0); // the connection died with the area
     step();
+    EXPECT_EQ(services.loader->connection_count("on_resized"), 0);
+    EXPECT_EQ(Vector2(services.loader->call("getVectorScale")), Vector2(3, 3));
+    EXPECT_TRUE(eng::Log::lines().empty()) << eng::Log::errors_text();
 }
 
 TEST_F(GameAreaTest, ShowAreaNameTranslatesAndUpperCases) {
@@ -186,30 +191,54 @@ TEST_F(GameAreaTest, ShowAreaNameTranslatesAndUpperCases) {
 }
 
 TEST_F(GameAreaTest, ALevelMissingARequiredNodeStillReadiesStepsAndSaves) {
-    const char *missing[] = {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups",
-                             "loader", "achievements_core", "everything"};
-    for (const char *m : missing) {
-        SCOPED_TRACE(m);
+    // The area takes its required nodes on trust; a level without one must still come up quietly,
+    // place its player and save what it can reach.
+    struct Row {
+        const char *missing;
+        bool services, achievements, loader;
+        std::vector<std::string> skip;
+        bool shown; // the area's name reached the display (through the loader's getHud)
+    };
+    const std::vector<std::string> allChildren = {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups"};
+    std::vector<Row> rows;
+    for (const std::string &child : allChildren) rows.push_back({child.c_str(), true, true, true, {child}, true});
+    rows.push_back({"loader", true, true, false, {}, false});
+    rows.push_back({"achievements_core", true, false, true, {}, true});
+    rows.push_back({"everything", false, false, false, allChildren, false});
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.missing);
         TearDown();
         SetUp();
-        std::string what = m;
-        if (what != "everything") {
-            addServices(what != "achievements_core");
-            if (what == "loader") {
+        if (r.services) {
+            addServices(r.achievements);
+            if (!r.loader) {
                 eng::destroy(services.loader);
                 services.loader = nullptr;
                 rootObject->call("onReady");
             }
         }
         LevelSpec spec;
-        if (what != "loader" && what != "achievements_core" && what != "everything") spec.skip = {what};
-        if (what == "everything") spec.skip = {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups"};
+        spec.skip = r.skip;
         MarkCapture marks;
         eng::Node2D *level = buildLevel(spec);
         step(3);
+        if (r.services) services.data->call("clear");
+        Recorder::log().clear();
         level->call("saveData", true);
         level->call("resize");
         level->call("showAreaName");
         step();
+        EXPECT_EQ(marks.take(), "");
+        auto *player = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath("Player")));
+        ASSERT_NE(player, nullptr);
+        EXPECT_EQ(player->get_position(), Vector2(0, 0)); // no marker, no StartingPosition
+        EXPECT_EQ(level->get_parent(), root());
+        if (!r.services) continue;
+        EXPECT_EQ(String(services.data->call("getGameData", "areaName")), String("cave"));
+        // The map object comes from the loader: without one there is no map to save.
+        EXPECT_EQ(Recorder::callsTo("Map"), r.loader ? std::vector<std::string>{"saveData"} : std::vector<std::string>{});
+        if (r.loader) EXPECT_TRUE(datapack::loader_of(services.loader)->last_save_full());
+        Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
+        EXPECT_EQ(hud->count("showMessage"), r.shown ? 1 : 0);
     }
 }

@@ -87,6 +87,7 @@ TEST_F(GameAreaTilesTest, TheStartPositionComesFromMarkersThenStartingPositionTh
         bool startingPosition;
         Vector2 expected;
         const char *debugLine;
+        double scale = 2.0;
     };
     const Marker markers[] = {{"forest", "b", Vector2(40, 20)}, {"forest", "a", Vector2(80, 20)}};
     const Row rows[] = {
@@ -95,13 +96,16 @@ TEST_F(GameAreaTilesTest, TheStartPositionComesFromMarkersThenStartingPositionTh
         {"no marker for the level", "desert", nullptr, true, Vector2(100, 50), "getStartingPosition: fallback StartingPosition"},
         {"no old level", nullptr, nullptr, true, Vector2(100, 50), "getStartingPosition: fallback StartingPosition"},
         {"nothing at all", nullptr, nullptr, false, Vector2(0, 0), "getStartingPosition: Position not found!"},
+        // The area shrinks to nothing and takes its markers with it; the division takes the scale
+        // as one, so the start is that point rather than NaN.
+        {"a world scale of 0", "forest", nullptr, true, Vector2(0, 0), "0, 0", 0.0},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.what);
         TearDown();
         SetUp();
         addServices();
-        services.loader->call("setScale", 2.0);
+        services.loader->call("setScale", r.scale);
         if (r.oldLevel) services.data->call("setGameData", "oldLevel", r.oldLevel);
         if (r.toLevelExtra) services.data->call("setGameData", "toLevelExtra", r.toLevelExtra);
         eng::Node2D *level = makeLevel(LevelSpec());
@@ -130,24 +134,6 @@ TEST_F(GameAreaTilesTest, TheStartPositionComesFromMarkersThenStartingPositionTh
         Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
         EXPECT_EQ(String(hud->argsOf("printDebug").back()[0]), String(r.debugLine));
     }
-}
-
-TEST_F(GameAreaTilesTest, AWorldScaleOfZeroIsTakenAsOne) {
-    addServices();
-    services.loader->call("setScale", 0.0);
-    services.data->call("setGameData", "oldLevel", "forest");
-    eng::Node2D *level = makeLevel(LevelSpec());
-    Recorder *rec = nullptr;
-    eng::Node *marker = makeRecorder("Node2D", "Marker", &rec);
-    rec->answer("isAreaChange", true);
-    rec->answer("getToLevel", "forest");
-    auto *pos = dynamic_cast<eng::Node2D *>(makeNode("Position2D", "Position2D"));
-    pos->set_position(Vector2(30, 40));
-    marker->add_child(pos);
-    level->get_node(NodePath("Areas"))->add_child(marker);
-    enterLevel(level);
-    Vector2 start = level->call("getStartingPosition");
-    EXPECT_TRUE(std::isfinite(start.x) && std::isfinite(start.y));
 }
 
 TEST_F(GameAreaTilesTest, BoundsAndCameraLimitsReachThePlayer) {
@@ -249,6 +235,11 @@ TEST_F(GameAreaTilesTest, CameraForwardersReachTheControllerAndItsCamera) {
     dynamic_cast<eng::Node2D *>(ctrl)->set_position(Vector2(5, 5));
     level->call("cameraMoveRelative", Vector2(1, 2));
     level->call("cameraSetZoom", Vector2(2, 2));
+    // Each forwarder one call, and the controller moves only when its own script says so.
+    EXPECT_EQ(rec->count("setSpeed"), 1);
+    EXPECT_EQ(rec->count("moveTo"), 2);
+    EXPECT_EQ(rec->count("setZoom"), 1);
+    EXPECT_EQ(dynamic_cast<eng::Node2D *>(ctrl)->get_position(), Vector2(5, 5));
     EXPECT_DOUBLE_EQ(double(rec->argsOf("setSpeed")[0][0]), 2.5);
     EXPECT_EQ(Vector2(rec->argsOf("moveTo")[0][0]), Vector2(10, 20));
     EXPECT_EQ(Vector2(rec->argsOf("moveTo")[1][0]), Vector2(6, 7));
@@ -275,6 +266,12 @@ TEST_F(GameAreaTilesTest, MissingScenesGiveNoPlayerAndNoCameraButNoCrash) {
     level->call("spawnPlayer");
     EXPECT_EQ(eng::to_object(level->call("spawnEnemy", Vector2(), Variant())), nullptr);
     step(2);
+    // Nothing was made by the calls either: the level's own children and the area's two containers.
+    EXPECT_EQ(marks.take(), "");
+    EXPECT_EQ(level->get_node_or_null(NodePath("Player")), nullptr);
+    EXPECT_EQ(eng::to_object(level->call("cameraGet")), nullptr);
+    EXPECT_EQ(eng::to_object(level->call("cameraGetCtrl")), nullptr);
+    EXPECT_EQ(level->get_child_count(), 7 + 2);
 }
 
 TEST_F(GameAreaTilesTest, TileScenesWhoseRootIsNoNode2DArePlacedNowhereAndFreed) {

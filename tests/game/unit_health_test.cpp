@@ -59,7 +59,8 @@ TEST_F(UnitHealth, ArmourTakesItsShareOfEveryHit) {
     };
     const Case cases[] = {
         {0.25f, 4, 3}, {1, 5, 0}, {1.5f, 5, 0}, {-0.5f, 4, 6}, {0, -3, 0}, {0, 0, 0}, {0, std::nanf(""), 0},
-        {0.1f, 0.3f, float((1.0 - double(0.1f)) * double(0.3f))},
+        // The share is worked out in double precision: in single precision 0.9 × 3 comes to 2.6999998.
+        {0.1f, 0.3f, 0.27f}, {0.1f, 3, 2.7f}, {0.15f, 7, 5.9499998f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.armor) + " x " + std::to_string(c.damage));
@@ -372,8 +373,12 @@ TEST_F(UnitHealth, AUnitGivenAsItsOwnScriptDoesNotLoopForever) {
     n->call("onShurikenUsed");
     EXPECT_FALSE(bool(n->call("canActivate", Vector2(0, 0))));
     MarkCapture marks;
+    eng::Log::clear();
     step(1); // checkAI is no method of a unit: an engine error, not a crash
-    marks.take();
+    EXPECT_EQ(marks.take(), "");
+    EXPECT_EQ(eng::Log::lines().size(), 1u) << eng::Log::errors_text();
+    EXPECT_EQ(eng::Log::count("Nonexistent function 'checkAI'"), 1); // once a frame, not again and again
+    EXPECT_EQ(n->get_parent(), area);
 }
 
 TEST_F(UnitHealth, ABubbleAtATimeShowsTheUnitsSpeech) {

@@ -196,18 +196,17 @@ TEST_F(UnitMovement, SteeringEasesTowardTheTargetSpeedByStateAndKind) {
         double scale;
         float direction;
         float vx;
-        float target;
-        float k;
+        float expected; // from vx toward direction × 24 × S: a tenth of the way on the floor, a fiftieth in the air
     };
     const Case cases[] = {
-        {"walker on the floor", {"Walk"}, true, 1, 1, 0, 24, 0.1f},
-        {"walker on the floor, scale 2", {"Walk"}, true, 2, 1, 0, 48, 0.1f},
-        {"walker stopping on the floor", {"Walk"}, true, 1, 0, 10, 0, 0.1f},
-        {"walker with half a direction", {"Walk"}, true, 1, 0.5f, 0, 12, 0.1f},
-        {"walker in the air", {"Walk"}, false, 1, 1, 0, 24, 0.02f},
-        {"flyer in the air", {"Fly"}, false, 1, -1, 0, -24, 0.02f},
-        {"neither walks nor flies, on the floor", {"Idle"}, true, 1, 1, 50, 0, 1},
-        {"neither walks nor flies, in the air", {"Idle"}, false, 1, 1, 50, 0, 0.02f},
+        {"walker on the floor", {"Walk"}, true, 1, 1, 0, 2.4f},
+        {"walker on the floor, scale 2", {"Walk"}, true, 2, 1, 0, 4.8f},
+        {"walker stopping on the floor", {"Walk"}, true, 1, 0, 10, 9},
+        {"walker with half a direction", {"Walk"}, true, 1, 0.5f, 0, 1.2f},
+        {"walker in the air", {"Walk"}, false, 1, 1, 0, 0.48f},
+        {"flyer in the air", {"Fly"}, false, 1, -1, 0, -0.48f},
+        {"neither walks nor flies, on the floor", {"Idle"}, true, 1, 1, 50, 0},
+        {"neither walks nor flies, in the air", {"Idle"}, false, 1, 1, 50, 49},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -221,7 +220,7 @@ TEST_F(UnitMovement, SteeringEasesTowardTheTargetSpeedByStateAndKind) {
         u->setDirection(c.direction);
         u->velocity.x = c.vx;
         step(1);
-        EXPECT_FLOAT_EQ(u->getVelocityX(), c.vx + (c.target - c.vx) * c.k);
+        EXPECT_FLOAT_EQ(u->getVelocityX(), c.expected);
     }
 }
 

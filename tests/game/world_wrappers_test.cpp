@@ -230,9 +230,11 @@ TEST_F(WorldWrappersTest, InputPerformanceAndAStar) {
 
     godot::Performance *perf = godot::Performance::get_singleton();
     ASSERT_NE(perf, nullptr);
-    EXPECT_GT(perf->get_monitor(godot::Performance::OBJECT_COUNT), 0);
+    double objectsBefore = perf->get_monitor(godot::Performance::OBJECT_COUNT);
+    EXPECT_GT(objectsBefore, 0);
 
     godot::Ref<godot::AStar> a = godot::AStar::_new();
+    EXPECT_EQ(perf->get_monitor(godot::Performance::OBJECT_COUNT), objectsBefore + 1);
     for (int i = 0; i < 3; ++i) a->add_point(i, godot::Vector3(float(i), 0, 0));
     a->connect_points(0, 1);
     a->connect_points(1, 2, false);
@@ -248,6 +250,8 @@ TEST_F(WorldWrappersTest, InputPerformanceAndAStar) {
     a->remove_point(2);
     a->clear();
     EXPECT_FALSE(a->has_point(0));
+    a.unref(); // the last reference: the graph goes with it
+    EXPECT_EQ(perf->get_monitor(godot::Performance::OBJECT_COUNT), objectsBefore);
     EXPECT_TRUE(eng::Log::errors_text().empty()) << eng::Log::errors_text();
     eng::InputMap::get()->clear();
     eng::InputSingleton::get()->reset();
