@@ -17,16 +17,6 @@
 #define PELKO_FUZZ_ROOT "tests/fixtures"
 #endif
 
-namespace {
-// Instance ids only grow: the id of a new object marks where this input's objects begin or end.
-uint64_t next_instance_id() {
-    auto *probe = new eng::Object();
-    uint64_t id = probe->get_instance_id();
-    delete probe;
-    return id;
-}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static bool ready = [] {
         eng::ClassDB::ensure_initialized();
@@ -35,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return true;
     }();
     (void)ready;
-    uint64_t first = next_instance_id();
+    // Every object this input makes is freed with it, so the count of live objects comes back.
+    size_t before = eng::ObjectDB::count();
     {
         std::string text(reinterpret_cast<const char *>(data), size);
         eng::Ref<eng::PackedScene> scene = eng::PackedScene::from_text(text, "res://fuzz/input.tscn");
@@ -43,13 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (eng::Node *root = scene->instance()) eng::destroy(root);
         }
     }
-    uint64_t last = next_instance_id();
-    for (uint64_t id = first + 1; id < last; ++id) {
-        if (eng::Object *o = eng::ObjectDB::get(id)) {
-            std::fprintf(stderr, "scene_fuzz: a %s made for this input outlived it\n%s", o->get_class_name(),
-                         eng::Log::errors_text().c_str());
-            std::abort();
-        }
+    size_t after = eng::ObjectDB::count();
+    if (after != before) {
+        std::fprintf(stderr, "scene_fuzz: %zu objects made for this input outlived it\n%s", after - before,
+                     eng::Log::errors_text().c_str());
+        std::abort();
     }
     eng::Log::clear();
     return 0;
