@@ -3,6 +3,8 @@
 
 #include "DemoFixture.hpp"
 
+#include <map>
+
 using namespace testing_support;
 
 namespace {
@@ -44,4 +46,62 @@ TEST_F(DemoLevelTest, ATakenCoinStaysTakenAcrossARebuild) {
     EXPECT_EQ(again->get_node_or_null(NodePath("Pickups/Coin1")), nullptr);
     EXPECT_NE(again->get_node_or_null(NodePath("Pickups/Coin2")), nullptr);
     EXPECT_GT(double(again->call("getAreaTimer")), 0.0);
+}
+
+TEST_F(DemoLevelTest, DoorsOpenFromALeverStateAndASavedKillWhenTheAreaIsBuiltAgain) {
+    eng::Node2D *level = area();
+    ASSERT_NE(level, nullptr);
+    eng::Node *door = level->get_node_or_null(NodePath("Objects/Door"));
+    eng::Node *guard = level->get_node_or_null(NodePath("Objects/GuardDoor"));
+    auto *lever = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath("Objects/Lever")));
+    ASSERT_TRUE(door && guard && lever);
+    EXPECT_TRUE(bool(door->call("isClosed")));
+    EXPECT_TRUE(bool(guard->call("isClosed")));
+    EXPECT_EQ(eng::to_object(level->call("getObjectByType", "portal")), level->get_node(NodePath("Objects/Portal")));
+
+    // The lever is pulled where the player stands; the kill is recorded as the patroller's
+    // controller records it. Both doors read them only when they are built again.
+    ASSERT_TRUE(bool(level->call("canActivateNear", lever->get_position())));
+    level->call("onActivateNear", lever->get_position());
+    eng::Node *data = root()->get_node(NodePath("data"));
+    Dictionary record;
+    record["timer"] = 2.0;
+    record["firstKill"] = false;
+    data->call("setGameData", "demo_PatrolSpawn", record); // the controller's save name, its door's key
+    tree->step(2, 1.0 / 64);
+    EXPECT_TRUE(bool(door->call("isClosed")));
+    EXPECT_TRUE(bool(guard->call("isClosed")));
+
+    loader()->call("loadLevel", "demo");
+    tree->step(3, 1.0 / 64);
+    eng::Node2D *again = area();
+    ASSERT_NE(again, level);
+    EXPECT_TRUE(bool(again->get_node(NodePath("Objects/Door"))->call("isOpen")));
+    EXPECT_TRUE(bool(again->get_node(NodePath("Objects/GuardDoor"))->call("isOpen")));
+}
+
+TEST_F(DemoLevelTest, TileSpikesAndLavaAreTheirOwnClassesAndHurtAUnitThatSinksIn) {
+    eng::Node2D *level = area();
+    ASSERT_NE(level, nullptr);
+    auto *statics = eng::to_object_as<eng::Node>(level->call("getStaticObjects"));
+    ASSERT_NE(statics, nullptr);
+    std::map<std::string, int> byType;
+    eng::Node2D *lava = nullptr;
+    for (int i = 0; i < statics->get_child_count(); ++i) {
+        eng::Node *c = statics->get_child(i);
+        std::string type = String(c->call("getType")).std_str();
+        ++byType[type];
+        if (type == "lava" && !lava) lava = dynamic_cast<eng::Node2D *>(c);
+    }
+    EXPECT_EQ(byType["lava"], 10);
+    EXPECT_EQ(byType["spike"], 11);
+    ASSERT_NE(lava, nullptr);
+
+    auto *unit = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath("Npcs/Faller")));
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(bool(unit->call("isAlive")));
+    unit->set_global_position(lava->get_global_position() + Vector2(4, 4) * level->get_scale());
+    tree->step(3, 1.0 / 64);
+    EXPECT_FALSE(bool(unit->call("isAlive")));
+    EXPECT_LE(double(unit->call("getHealth")), 0.0);
 }
