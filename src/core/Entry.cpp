@@ -4,6 +4,7 @@
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"
+#include "units/Player.hpp"
 #include "units/SpellBasic.hpp"
 #include "units/Unit.hpp"
 #include "world/Coin.hpp"
@@ -66,6 +67,7 @@ void registerClasses() {
         familyEntry<Lava, GameObject, Init::skipped>(),
         familyEntry<Life, GameObject, Init::skipped>(),
         familyEntry<Platform, GameObject, Init::skipped>(),
+        familyEntry<Player, Unit, Init::skipped>(),
         familyEntry<Portal, GameObject, Init::skipped>(),
         familyEntry<Spike, GameObject, Init::skipped>(),
         familyEntry<SpikeTrap, GameObject, Init::skipped>(),

@@ -44,14 +44,11 @@ void SamplePlayer::_ready() {
 }
 
 void SamplePlayer::play(godot::String name) {
-    if (!sounds.has(name)) {
-        godot::Godot::print("SamplePlayer::play: " + name + " not found");
-        return;
-    }
-    // The data pack may have freed the child since: its entry then plays nothing.
-    godot::Object *node = asObject(sounds[name]);
-    if (auto *positional = godot::Object::cast_to<godot::AudioStreamPlayer2D>(node)) positional->play(0.0);
-    else if (auto *plain = godot::Object::cast_to<godot::AudioStreamPlayer>(node)) plain->play(0.0);
+    // A child the data pack freed since counts as a name this player does not have.
+    godot::Object *node = sounds.has(name) ? asObject(sounds[name]) : nullptr;
+    if (auto *positional = godot::Object::cast_to<godot::AudioStreamPlayer2D>(node)) return positional->play(0.0);
+    if (auto *plain = godot::Object::cast_to<godot::AudioStreamPlayer>(node)) return plain->play(0.0);
+    godot::Godot::print("SamplePlayer::play: " + name + " not found");
 }
 
 } // namespace pelko

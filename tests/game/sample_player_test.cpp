@@ -51,7 +51,7 @@ TEST_F(SamplePlayerTest, PlaysItsChildPlayersByExactNameFromTheStart) {
     }
     EXPECT_EQ(coin(sp)->voice().play_count, 2);
 
-    // The table is made once: a sound added later is unknown, one freed since plays nothing.
+    // The table is made once: a sound added later is unknown, and so is one freed since.
     sp->add_child(makeNode("AudioStreamPlayer", "Late"));
     eng::Log::clear();
     sp->call("play", String("Late"));
@@ -59,7 +59,8 @@ TEST_F(SamplePlayerTest, PlaysItsChildPlayersByExactNameFromTheStart) {
     eng::destroy(coin(sp));
     eng::Log::clear();
     sp->call("play", String("Coin"));
-    EXPECT_TRUE(eng::Log::lines().empty());
+    EXPECT_TRUE(eng::Log::contains("SamplePlayer::play: Coin not found"));
+    EXPECT_EQ(eng::Log::lines().size(), 1u);
 }
 
 TEST_F(SamplePlayerTest, PositionalSoundsReachAcrossTheScaledScreenUnlessTheAreaIsSmall) {

@@ -49,6 +49,8 @@ const char *const kMethods[] = {
     "canMoveRight", "canMoveLeft", "canMoveDown", "canMoveUp", "canJumpRight", "canJumpLeft", "hasFloorRight",
     "hasFloorLeft", "getMeleeReachRange", "getMeleeAttackPosForTarget", "canReachTargetMelee", "hit", "forceHit",
     "hitThrowBack", "hitThrowBackForced", "hitThrowBackPos", "resize",
+    // Added to the unit's class by the player's table, after the unit's own.
+    "getHealthPercent",
 };
 
 } // namespace
@@ -75,8 +77,6 @@ TEST(UnitRegistration, TableHoldsTheSettingsAndMethodsInOrder) {
 
     ASSERT_EQ(cls->methods.size(), std::size(kMethods));
     for (size_t i = 0; i < std::size(kMethods); ++i) EXPECT_EQ(cls->methods.items()[i].name, kMethods[i]) << i;
-    // The player's table adds this one to the unit's class.
-    EXPECT_EQ(cls->methods.find("getHealthPercent"), nullptr);
 }
 
 class UnitReady : public UnitTest {};
