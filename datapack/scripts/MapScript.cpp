@@ -29,13 +29,16 @@ void MapScript::show_control(const char *name, bool shown) {
     if (auto *c = dynamic_cast<eng::CanvasItem *>(child_of(owner(), name))) c->set_visible(shown);
 }
 
-void MapScript::ready() {
-    call_if(helper(), "init", eng::from_object(owner()));
-    hideAll();
-}
+void MapScript::ready() { hideAll(); }
 
 void MapScript::reset() {
     ++resets_;
+    // The helper is set up at the first level rather than in _ready: the root hands the screen
+    // layer to the loader in its own _ready, which runs after this child's.
+    if (!helper_set_up_) {
+        helper_set_up_ = true;
+        call_if(helper(), "init", eng::from_object(owner()));
+    }
     eng::Node *loader = root_child(owner(), "loader");
     eng::Object *area = loader ? eng::to_object(loader->call("getAreaScript")) : nullptr;
     if (area && area->has_method("getTopLeftTile") && area->has_method("getBottomRightTile")) {

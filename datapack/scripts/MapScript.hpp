@@ -14,8 +14,8 @@ public:
 
     static void register_class(); // registers the script class under kPath with its methods
 
-    void ready(); // MapHelper `init(self)`; both maps start hidden
-    // The helper sized to the current area's used tiles (skipped for an empty map), then the four
+    void ready(); // both maps start hidden
+    // At the first call MapHelper `init(self)`. The helper sized to the current area's used tiles (skipped for an empty map), then the four
     // layer textures built: back, static, anim, fog.
     void reset();
     void loadData();                                  // MapHelper `loadData`
@@ -32,6 +32,7 @@ private:
     bool mini_visible_ = false;
     bool full_visible_ = false;
     int resets_ = 0;
+    bool helper_set_up_ = false;
 
     eng::Object *helper() const;
     void show_control(const char *name, bool shown);

@@ -320,13 +320,14 @@ TEST_F(ScriptsTest, TheMapSizesItsHelperToTheAreaAndBuildsTheLayers) {
     g_calls.erase(std::remove_if(g_calls.begin(), g_calls.end(),
                                  [](const std::string &c) { return c.rfind("area.", 0) == 0; }),
                   g_calls.end());
-    ASSERT_EQ(g_calls, (std::vector<std::string>{"MapHelper.init(Map)"}));
+    ASSERT_TRUE(g_calls.empty());
 
+    // The helper is set up at the first level, once the root has handed the loader its screen layer.
     g_calls.clear();
     map->call("reset");
     EXPECT_EQ(calls_to("MapHelper"),
-              (std::vector<std::string>{"MapHelper.reset(2, -1, 10, 7)", "MapHelper.createTextureBack()",
-                                        "MapHelper.createTextureStatic()", "MapHelper.createTextureAnim()",
+              (std::vector<std::string>{"MapHelper.init(Map)", "MapHelper.reset(2, -1, 10, 7)",
+                                        "MapHelper.createTextureBack()", "MapHelper.createTextureStatic()", "MapHelper.createTextureAnim()",
                                         "MapHelper.createTextureFog()"}));
     EXPECT_TRUE(bool(map->call("isPositionDiscovered", Vector2(3, 3))));
 
