@@ -131,7 +131,8 @@ struct MapLevel {
         for (int i = 0; i < kObjects; ++i) {
             float x = float((i * 37) % kWidth) * 8 + 4, y = float((i % 20) * 25 + 18) * 8;
             if (i < 350) {
-                placed(c[3], "Node2D", "Object" + std::to_string(i), x, y)->set_meta("type", godot::String(kinds[i % 8]));
+                placed(c[3], "Node2D", "Object" + std::to_string(i), x, y)
+                    ->set_meta("type", godot::String(kinds[i % 8]));
             } else if (i < 425) {
                 placed(c[0], "Node2D", "Enemy" + std::to_string(i), x, y);
             } else if (i < 450) {
@@ -166,7 +167,9 @@ MapLevel &level() {
     return *l;
 }
 
-template <class T> T *wrapper(eng::Object *o) { return godot::Object::cast_to<T>(godot::Object::___get_from_variant(eng::from_object(o))); }
+template <class T> T *wrapper(eng::Object *o) {
+    return godot::Object::cast_to<T>(godot::Object::___get_from_variant(eng::from_object(o)));
+}
 
 void BM_MapBackLayer(benchmark::State &state) {
     MapLevel &l = level();

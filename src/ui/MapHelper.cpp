@@ -134,7 +134,8 @@ MapHelper::TileLayers MapHelper::tileLayers(godot::Object *area) const {
 godot::Color MapHelper::colorOf(const TileLayers &layers, int64_t x, int64_t y) const {
     if (layers.main) {
         int64_t id = layers.main->get_cell(x, y);
-        if (id != kEmptyCell) return (id == 5 || id == 6 || id == 13 || id == 14 || id == 15) ? tones[tone02] : tones[tone04];
+        if (id != kEmptyCell)
+            return (id == 5 || id == 6 || id == 13 || id == 14 || id == 15) ? tones[tone02] : tones[tone04];
     }
     if (layers.secret && layers.secret->get_cell(x, y) != kEmptyCell) return tones[tone04];
     if (layers.anim) {

@@ -57,7 +57,8 @@ private:
     bool cellSizeUsable() const;
     TileLayers tileLayers(godot::Object *area) const;
     godot::Color colorOf(const TileLayers &layers, int64_t x, int64_t y) const;
-    void attach(const godot::Ref<godot::ImageTexture> &texture, Handle<godot::Sprite> &full, Handle<godot::Sprite> &mini);
+    void attach(const godot::Ref<godot::ImageTexture> &texture, Handle<godot::Sprite> &full,
+                Handle<godot::Sprite> &mini);
     void drawAnimLayer();
     void drawStaticLayer();
     void plotNode(godot::Node *node, bool tall, const godot::Color &color);

@@ -73,10 +73,14 @@ char pixelChar(const uint8_t *p) {
     if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 0) return '.';
     if (p[3] == 255 && p[0] == p[1] && p[1] == p[2]) {
         switch (p[0]) {
-        case 51: return '2';
-        case 102: return '4';
-        case 153: return '6';
-        case 204: return '8';
+        case 51:
+            return '2';
+        case 102:
+            return '4';
+        case 153:
+            return '6';
+        case 204:
+            return '8';
         }
     }
     return '?';
@@ -221,7 +225,10 @@ TEST_F(MapTest, StaticObjectsAreDrawnByKind) {
         {"platform", "platform", 0, {28, 20}, {".......", ".......", ".4444..", ".......", "......."}},
         {"platform at the left edge", "platform", 0, {4, 20}, {".......", ".......", "44.....", ".......", "......."}},
         {"upright door", "door", 0, {28, 20}, {".......", "...2...", "...2...", "...2...", "......."}},
-        {"door turned a full turn lies flat", "door", float(2 * M_PI), {28, 20},
+        {"door turned a full turn lies flat",
+         "door",
+         float(2 * M_PI),
+         {28, 20},
          {".......", ".......", "..222..", ".......", "......."}},
         {"portal", "portal", 0, {28, 20}, {".......", "...2...", "..222..", "...2...", "......."}},
         {"save area", "savearea", 0, {28, 20}, {"...2...", "..222..", "...2...", ".......", "......."}},
@@ -232,16 +239,32 @@ TEST_F(MapTest, StaticObjectsAreDrawnByKind) {
         {"spike trap", "spikeTrap", 0, {28, 20}, {".......", ".......", "...2...", ".......", "......."}},
         {"life", "life", 0, {28, 20}, {".......", ".......", "...2...", ".......", "......."}},
         {"spike: known, not drawn", "spike", 0, {28, 20}, {".......", ".......", ".......", ".......", "......."}},
-        {"sacred stone: known, not drawn", "sacredStone", 0, {28, 20},
+        {"sacred stone: known, not drawn",
+         "sacredStone",
+         0,
+         {28, 20},
          {".......", ".......", ".......", ".......", "......."}},
         {"heart: logged, not drawn", "heart", 0, {28, 20}, {".......", ".......", ".......", ".......", "......."}},
-        {"kinds compare case and all", "Platform", 0, {28, 20},
+        {"kinds compare case and all",
+         "Platform",
+         0,
+         {28, 20},
          {".......", ".......", ".......", ".......", "......."}},
         // Half a cell back, then halves away from zero: 0.3 gives 0, but 0 gives -1, off the map.
-        {"a lever just inside the origin cell", "lever", 0, {2.4f, 2.4f},
+        {"a lever just inside the origin cell",
+         "lever",
+         0,
+         {2.4f, 2.4f},
          {"2......", ".......", ".......", ".......", "......."}},
-        {"a lever on the origin's left edge", "lever", 0, {0, 20}, {".......", ".......", ".......", ".......", "......."}},
-        {"a platform on the origin's left edge", "platform", 0, {0, 20},
+        {"a lever on the origin's left edge",
+         "lever",
+         0,
+         {0, 20},
+         {".......", ".......", ".......", ".......", "......."}},
+        {"a platform on the origin's left edge",
+         "platform",
+         0,
+         {0, 20},
          {".......", ".......", "4......", ".......", "......."}},
     };
     for (const Case &c : cases) {
@@ -285,13 +308,20 @@ TEST_F(MapTest, MinimapColourTakesTheFirstLayerWithATile) {
         char tone;
     };
     const Case cases[] = {
-        {"dark main tiles", 5, -1, -1, '2'},       {"dark main tile 6", 6, 3, 0, '2'},
-        {"dark main tile 13", 13, -1, -1, '2'},    {"dark main tile 14", 14, -1, -1, '2'},
-        {"dark main tile 15", 15, -1, -1, '2'},    {"other main tiles", 0, -1, -1, '4'},
-        {"main over secret and anim", 7, 5, 1, '4'}, {"secret, any id", -1, 5, 1, '4'},
-        {"anim 0", -1, -1, 0, '6'},                {"anim 2", -1, -1, 2, '6'},
-        {"anim 1", -1, -1, 1, '2'},                {"anim 3", -1, -1, 3, '2'},
-        {"other anim tiles", -1, -1, 4, '8'},      {"nothing anywhere", -1, -1, -1, '8'},
+        {"dark main tiles", 5, -1, -1, '2'},
+        {"dark main tile 6", 6, 3, 0, '2'},
+        {"dark main tile 13", 13, -1, -1, '2'},
+        {"dark main tile 14", 14, -1, -1, '2'},
+        {"dark main tile 15", 15, -1, -1, '2'},
+        {"other main tiles", 0, -1, -1, '4'},
+        {"main over secret and anim", 7, 5, 1, '4'},
+        {"secret, any id", -1, 5, 1, '4'},
+        {"anim 0", -1, -1, 0, '6'},
+        {"anim 2", -1, -1, 2, '6'},
+        {"anim 1", -1, -1, 1, '2'},
+        {"anim 3", -1, -1, 3, '2'},
+        {"other anim tiles", -1, -1, 4, '8'},
+        {"nothing anywhere", -1, -1, -1, '8'},
     };
     helper->call("reset", -3, -2, 1, 1); // the tones
     const Color tone[] = {Color(0.2f, 0.2f, 0.2f, 1), Color(0.4f, 0.4f, 0.4f, 1), Color(0.6f, 0.6f, 0.6f, 1),
@@ -336,7 +366,7 @@ TEST_F(MapTest, TheBackLayerShowsTheCellsFromTheMapsOrigin) {
 }
 
 TEST_F(MapTest, MovingThingsAreDrawnInOrderTallOrOneCell) {
-    player->set_position({12, 20});                 // cell (1, 2), tall
+    player->set_position({12, 20});                   // cell (1, 2), tall
     addTo("Enemies", {36, 12});                       // cell (4, 1)
     addTo("Npcs", {52, 28});                          // cell (6, 3), tall
     addTo("Pickups", {36, 12});                       // over the enemy
