@@ -6,6 +6,10 @@ namespace pelko {
 
 godot::Object *asObject(const godot::Variant &v) { return godot::Object::___get_from_variant(v); }
 
+godot::String asText(const godot::Variant &v) {
+    return v.get_type() == godot::Variant::STRING ? godot::String(v) : godot::String();
+}
+
 bool hookAvailable(godot::Object *script, const Hook &hook) {
     if (!script) return false;
     return !hook.gated || script->has_method(hook.name);

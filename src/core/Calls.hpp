@@ -20,6 +20,9 @@ template <class... A> godot::Variant callByName(godot::Object *target, const cha
 godot::Object *asObject(const godot::Variant &v);
 template <class T> T *asNode(const godot::Variant &v) { return godot::Object::cast_to<T>(asObject(v)); }
 
+// The text a call answered; an answer that is not a text (nil included) is an empty one.
+godot::String asText(const godot::Variant &v);
+
 // A behaviour-script hook: a name and whether it is asked for with has_method first.
 struct Hook {
     const char *name;

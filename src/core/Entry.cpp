@@ -4,6 +4,7 @@
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"
+#include "ui/HUD.hpp"
 #include "ui/MapHelper.hpp"
 #include "units/Player.hpp"
 #include "units/SpellBasic.hpp"
@@ -59,6 +60,7 @@ void registerClasses() {
         entry<GameArea, Init::runs>(),
         entry<GameEntity, Init::runs>(),
         entry<GameObject, Init::skipped>(),
+        entry<HUD, Init::skipped>(),
         entry<MapHelper, Init::runs>(),
         entry<PelkoNative, Init::runs>(),
         entry<SpellBasic, Init::skipped>(),

@@ -4,6 +4,7 @@
 
 #include "GameFixture.hpp"
 #include "HostileValues.hpp"
+#include "HudFixture.hpp"
 #include "Recorder.hpp"
 
 #include "runtime/resources/ResourceLoader.hpp"
@@ -78,7 +79,9 @@ public:
     // A live instance of the class, made again when a call freed the last one.
     eng::Node *instance(const eng::ScriptClass *cls) {
         if (eng::Node *n = dynamic_cast<eng::Node *>(eng::ObjectDB::get(instanceId_))) return n;
-        eng::Node *n = makeNode(cls->engine_base.c_str(), "Subject", cls->name.c_str());
+        // The display is met with the children its scene gives it, so its methods reach them.
+        eng::Node *n = cls->name == "HUD" ? instanceDisplayScene()
+                                          : makeNode(cls->engine_base.c_str(), "Subject", cls->name.c_str());
         if (!n) return nullptr;
         level_->add_child(n);
         instanceId_ = n->get_instance_id();
