@@ -295,7 +295,8 @@ bool HUD::event_input(godot::Object *event) {
         if (ev->is_action_pressed("devconsole")) setVisible(console.get(), !visible(console.get()));
     }
     godot::CanvasItem *target = nullptr;
-    for (godot::CanvasItem *menu : {saveMenu.get(), restMenu.get(), contMenu.get(), gameOverMenu.get(), vendorMenu.get()}) {
+    for (godot::CanvasItem *menu :
+         {saveMenu.get(), restMenu.get(), contMenu.get(), gameOverMenu.get(), vendorMenu.get()}) {
         if (visible(menu)) {
             target = menu;
             break;

@@ -17,8 +17,8 @@ namespace pelko {
 
 namespace {
 
-constexpr float kMessageFade = 0.5f;  // seconds the message takes to appear and to fade out
-constexpr float kAirFadeRate = 2.0f;  // alpha per second of the air-bar frame
+constexpr float kMessageFade = 0.5f; // seconds the message takes to appear and to fade out
+constexpr float kAirFadeRate = 2.0f; // alpha per second of the air-bar frame
 constexpr float kAirFrameAlpha = 0.8f;
 constexpr float kLowAir = 20.0f;
 constexpr float kBeepInterval = 0.6f;

@@ -32,9 +32,7 @@ protected:
     bool visible(const char *path) { return at<eng::CanvasItem>(path)->is_visible(); }
     std::string text(const char *path) { return at<eng::Label>(path)->get_text().std_str(); }
     float alpha(const char *path) { return at<eng::CanvasItem>(path)->get_modulate().a; }
-    std::string animation(const char *path) {
-        return String(at(path)->call("get_current_animation")).std_str();
-    }
+    std::string animation(const char *path) { return String(at(path)->call("get_current_animation")).std_str(); }
 
     datapack::Services services{};
     eng::Node *hud = nullptr;

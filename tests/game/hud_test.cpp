@@ -98,12 +98,18 @@ TEST_F(HudDisplayTest, ADisplayWithoutItsChildrenSkipsEveryUpdateSilently) {
     root()->add_child(hud);
     MarkCapture marks;
     const std::pair<const char *, Array> calls[] = {
-        {"updateHealth", Array::make(3, 5)},        {"updateAir", Array::make(10, 100)},
-        {"updateGold", Array::make(4)},             {"updateBoss", Array::make(5)},
-        {"showMessage", Array::make("Hi")},         {"showAchievement", Array::make("A")},
-        {"showNote", Array::make("Note")},          {"printDebug", Array::make("line")},
-        {"showMenu", Array()},                      {"dialogContinue", Array()},
-        {"showBoss", Array()},                      {"event_input", Array::make(eng::from_object(action("fps").ptr()))},
+        {"updateHealth", Array::make(3, 5)},
+        {"updateAir", Array::make(10, 100)},
+        {"updateGold", Array::make(4)},
+        {"updateBoss", Array::make(5)},
+        {"showMessage", Array::make("Hi")},
+        {"showAchievement", Array::make("A")},
+        {"showNote", Array::make("Note")},
+        {"printDebug", Array::make("line")},
+        {"showMenu", Array()},
+        {"dialogContinue", Array()},
+        {"showBoss", Array()},
+        {"event_input", Array::make(eng::from_object(action("fps").ptr()))},
     };
     for (const auto &c : calls) call(c.first, c.second);
     hud->set("showPerf", true);
@@ -158,10 +164,10 @@ TEST_F(HudDisplayTest, AMissingHeartOrFillStopsTheUpdateWithItsMark) {
         bool heart4Visible;
     };
     const Row rows[] = {
-        {"LifeFill3", 3.5f, 5, "!heartFill", 7, true},  // stops at heart 3 while showing
-        {"LifeFill3", 1, 1, "!heartFill", 7, true},     // stops at heart 3 while hiding
-        {"Life3", 3.5f, 5, "!heart", 7, true},          // the heart is tested before its fill
-        {nullptr, 12, 12, "!heart", 7, true},           // the scene has ten hearts
+        {"LifeFill3", 3.5f, 5, "!heartFill", 7, true}, // stops at heart 3 while showing
+        {"LifeFill3", 1, 1, "!heartFill", 7, true},    // stops at heart 3 while hiding
+        {"Life3", 3.5f, 5, "!heart", 7, true},         // the heart is tested before its fill
+        {nullptr, 12, 12, "!heart", 7, true},          // the scene has ten hearts
         {nullptr, 3.5f, 5, "", 3.5f, true},
     };
     for (const Row &row : rows) {
@@ -229,10 +235,10 @@ TEST_F(HudDisplayTest, AirBarWidthRoundsInFloatsAndIsEmptyWithoutAMaximum) {
         float air, max, width;
     };
     const Row rows[] = {
-        {25, 100, 3},    // 2.5 rounds away from zero
-        {24, 100, 2},   {100, 100, 10}, {0, 100, 0}, {150, 100, 15},
-        {0.35f, 1, 4},  // 0.35f / 1 * 10 is 3.5 in floats (3.49999994 in doubles)
-        {5, 0, 0},      {5, -10, 0},    {5, nan, 0}, {nan, 100, 0},
+        {25, 100, 3}, // 2.5 rounds away from zero
+        {24, 100, 2},  {100, 100, 10}, {0, 100, 0}, {150, 100, 15},
+        {0.35f, 1, 4}, // 0.35f / 1 * 10 is 3.5 in floats (3.49999994 in doubles)
+        {5, 0, 0},     {5, -10, 0},    {5, nan, 0}, {nan, 100, 0},
     };
     for (const Row &row : rows) {
         call("updateAir", Array::make(row.air, row.max));
@@ -305,9 +311,9 @@ TEST_F(HudDisplayTest, MessagesShareOneDurationAndDuplicatesAreDropped) {
     };
     // t = frame / 32: rises over 0.5 s, then falls over the last 0.5 s of the 1 s that B set.
     const Frame frames[] = {
-        {1, true, "A", 0.0625f}, {8, true, "A", 0.5f},    {16, true, "A", 1.0f},  {24, true, "A", 0.5f},
-        {31, true, "A", 0.0625f}, {32, false, "A", 0.0f}, {33, true, "B", 0.0625f}, {64, false, "B", 0.0f},
-        {96, false, "B", 0.0f},
+        {1, true, "A", 0.0625f},  {8, true, "A", 0.5f},     {16, true, "A", 1.0f},
+        {24, true, "A", 0.5f},    {31, true, "A", 0.0625f}, {32, false, "A", 0.0f},
+        {33, true, "B", 0.0625f}, {64, false, "B", 0.0f},   {96, false, "B", 0.0f},
     };
     int at_frame = 0;
     for (const Frame &f : frames) {
@@ -388,10 +394,8 @@ TEST_F(HudDisplayTest, TheNoteFrameFitsItsTextAndMovesTheSlideKeys) {
     EXPECT_EQ(animation("MainHud/Note/AnimationPlayer"), "Appear");
     step(2); // the label's size follows its text at the frame's end; the frame follows it
     // 5 letters of 8 by one line of 14: a frame of 43 by 18.
-    EXPECT_EQ(polygon("MainHud/Note/Polygon2D"),
-              (std::vector<Vector2>{{0, 0}, {43, 0}, {43, 18}, {0, 18}}));
-    EXPECT_EQ(polygon("MainHud/Note/Polygon2D1"),
-              (std::vector<Vector2>{{1, 1}, {42, 1}, {42, 17}, {1, 17}}));
+    EXPECT_EQ(polygon("MainHud/Note/Polygon2D"), (std::vector<Vector2>{{0, 0}, {43, 0}, {43, 18}, {0, 18}}));
+    EXPECT_EQ(polygon("MainHud/Note/Polygon2D1"), (std::vector<Vector2>{{1, 1}, {42, 1}, {42, 17}, {1, 17}}));
     EXPECT_EQ(positionKey("Appear", 0), Vector2(-43, 9));
     EXPECT_EQ(positionKey("Appear", 1), Vector2(0, 9));
     EXPECT_EQ(positionKey("Hide", 0), Vector2(0, 9));
@@ -432,8 +436,8 @@ TEST_F(HudDisplayTest, ANoteAnimationWithoutItsTrackOrKeyIsLeftAlone) {
         {"no Appear position track",
          [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_set_path(0, NodePath("Polygon2D:position")); },
          false, true},
-        {"no Appear key at 0",
-         [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_remove_key(0, 0); }, false, true},
+        {"no Appear key at 0", [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_remove_key(0, 0); },
+         false, true},
         {"no Hide key by 0.2",
          [](eng::AnimationPlayer *p) {
              eng::Animation *h = p->get_animation("Hide").ptr();
