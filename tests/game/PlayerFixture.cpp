@@ -2,6 +2,8 @@
 
 #include "runtime/Singletons.hpp"
 
+#include <map>
+
 namespace testing_support {
 
 namespace {
@@ -123,14 +125,20 @@ std::vector<std::string> PlayerTest::sounds() const {
 }
 
 std::vector<std::string> PlayerTest::hudCalls() const {
-    std::vector<std::string> out;
-    // The shared log gives the order, the recorder the arguments of each call in turn.
-    std::map<std::string, size_t> next;
+    // The shared log gives the order (it may have been cleared since the display's first calls),
+    // the recorder every call's arguments: the log's calls of a method are its last ones.
+    std::vector<std::string> methods;
+    std::map<std::string, size_t> inLog;
     for (const std::string &entry : Recorder::log()) {
         if (entry.compare(0, 4, "Hud.") != 0) continue;
-        std::string method = entry.substr(4);
+        methods.push_back(entry.substr(4));
+        ++inLog[methods.back()];
+    }
+    std::map<std::string, size_t> seen;
+    std::vector<std::string> out;
+    for (const std::string &method : methods) {
         const auto &calls = hud->argsOf(method);
-        size_t i = next[method]++;
+        size_t i = calls.size() - inLog[method] + seen[method]++;
         out.push_back(describeCall(method, i < calls.size() ? calls[i] : std::vector<godot::Variant>()));
     }
     return out;
