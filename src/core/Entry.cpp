@@ -6,6 +6,7 @@
 #include "core/Registration.hpp"
 #include "ui/HUD.hpp"
 #include "ui/MapHelper.hpp"
+#include "units/NPC.hpp"
 #include "units/Player.hpp"
 #include "units/SpellBasic.hpp"
 #include "units/Unit.hpp"
@@ -70,6 +71,7 @@ void registerClasses() {
         familyEntry<Door, GameObject, Init::skipped>(),
         familyEntry<Lava, GameObject, Init::skipped>(),
         familyEntry<Life, GameObject, Init::skipped>(),
+        familyEntry<NPC, Unit, Init::skipped>(),
         familyEntry<Platform, GameObject, Init::skipped>(),
         familyEntry<Player, Unit, Init::skipped>(),
         familyEntry<Portal, GameObject, Init::skipped>(),

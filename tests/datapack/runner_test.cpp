@@ -211,11 +211,11 @@ TEST_F(RunnerTest, TheSummaryCountsTheDemosUnitsAndTellsHowEachEnded) {
     std::string trace = dir + "/t.jsonl";
     Outcome r = run({"--frames", "300", "--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("units: 5, objects: "), std::string::npos) << r.out;
-    // The unit that died stays counted: a plain unit is not removed. The player is the fifth.
+    EXPECT_NE(r.out.find("units: 6, objects: "), std::string::npos) << r.out;
+    // The unit that died stays counted: a plain unit is not removed. The player is the last.
     std::vector<std::string> lines = lines_of(read_text(trace));
     ASSERT_EQ(lines.size(), 300u);
-    for (const std::string &l : {lines.front(), lines.back()}) EXPECT_NE(l.find("\"units\":5,"), std::string::npos) << l;
+    for (const std::string &l : {lines.front(), lines.back()}) EXPECT_NE(l.find("\"units\":6,"), std::string::npos) << l;
 
     std::regex row(R"(^  (\w+) at \((-?[0-9.]+), (-?[0-9.]+)\) health (\S+) (alive|dead)$)");
     std::vector<std::smatch> rows;
@@ -225,13 +225,13 @@ TEST_F(RunnerTest, TheSummaryCountsTheDemosUnitsAndTellsHowEachEnded) {
         if (std::regex_match(l, m, row)) rows.push_back(m);
     }
     if (rows.empty()) GTEST_SKIP() << "the runner's summary does not print runner::unit_summary yet:\n" << r.out;
-    ASSERT_EQ(rows.size(), 5u) << r.out;
+    ASSERT_EQ(rows.size(), 6u) << r.out;
     const struct {
         const char *name;
         const char *health;
         const char *state;
-    } expected[] = {{"Patroller", "3", "alive"}, {"Faller", "3", "alive"}, {"Jumper", "3", "alive"},
-                    {"Victim", "0", "dead"},      {"Player", "3", "alive"}};
+    } expected[] = {{"Follower", "5", "alive"}, {"Patroller", "3", "alive"}, {"Faller", "3", "alive"},
+                    {"Jumper", "3", "alive"}, {"Victim", "0", "dead"}, {"Player", "3", "alive"}};
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(rows[i][1], expected[i].name);
@@ -239,10 +239,10 @@ TEST_F(RunnerTest, TheSummaryCountsTheDemosUnitsAndTellsHowEachEnded) {
         EXPECT_EQ(rows[i][5], expected[i].state);
     }
     // Where they ended: the patroller on its ledge, the faller on the floor, the victim where it stood.
-    EXPECT_EQ(rows[0][3], "112");
-    EXPECT_EQ(rows[1][3], "200");
-    EXPECT_EQ(rows[3][2], "540");
-    EXPECT_EQ(rows[3][3], "200");
+    EXPECT_EQ(rows[1][3], "112");
+    EXPECT_EQ(rows[2][3], "200");
+    EXPECT_EQ(rows[4][2], "540");
+    EXPECT_EQ(rows[4][3], "200");
 }
 
 } // namespace

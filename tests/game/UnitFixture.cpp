@@ -33,11 +33,14 @@ void UnitTest::SetUp() {
     areaRec = nullptr;
 }
 
-void UnitTest::addWorld(double scale, const std::string &skip) {
+void UnitTest::addWorld(double scale, const std::string &skip, bool recordServices) {
     services = datapack::add_services(*tree, skip != "data", skip != "loader", true);
-    if (skip != "achievements_core") root()->add_child(makeNode("Node", "achievements_core"));
+    auto service = [recordServices](const char *name) {
+        return recordServices ? makeRecorder("Node", name) : makeNode("Node", name);
+    };
+    if (skip != "achievements_core") root()->add_child(service("achievements_core"));
     eng::Node *r = makeNode("Node", "Root");
-    r->add_child(makeNode("Node", "Hud"));
+    r->add_child(service("Hud"));
     root()->add_child(r);
     rootObject = makeNode("Node", "PelkoNative", "PelkoNative");
     root()->add_child(rootObject);
@@ -84,7 +87,7 @@ eng::Node2D *UnitTest::addBox(const char *name, godot::Vector2 position, godot::
 }
 
 eng::Node2D *UnitTest::makeUnit(const char *name, const UnitKit &kit) {
-    auto *u = dynamic_cast<eng::Node2D *>(makeNode("KinematicBody2D", name, "Unit"));
+    auto *u = dynamic_cast<eng::Node2D *>(makeNode("KinematicBody2D", name, kit.script));
     for (auto &p : kit.properties) u->set(p.first, p.second);
     if (kit.body) u->add_child(boxShape(kit.extents));
     if (kit.samplePlayer) {

@@ -30,6 +30,7 @@ struct UnitKit {
     bool body = true;         // a box shape of `extents`
     godot::Vector2 extents{4, 6};
     std::vector<std::pair<const char *, godot::Variant>> properties; // registered properties
+    const char *script = "Unit"; // the library class the unit node carries
 };
 
 // A behaviour script that looks at its unit when checkAI runs: what the frame step had done by then.
@@ -47,8 +48,9 @@ protected:
 
     // Services, root object, then the area at world scale `scale` (the area node takes the
     // loader's vector scale, as the game area does). `skip` leaves one of "achievements_core",
-    // "data", "loader", "area" out.
-    void addWorld(double scale = 1.0, const std::string &skip = "");
+    // "data", "loader", "area" out. With `recordServices`, "achievements_core" and "Root/Hud"
+    // are recording doubles.
+    void addWorld(double scale = 1.0, const std::string &skip = "", bool recordServices = false);
     // A tile map under the area with 8 × 8 cells; each pair is a cell (x, y).
     eng::Node2D *addTiles(const std::vector<std::pair<int, int>> &cells);
     // A row of solid cells from x0 to x1 at row y.

@@ -35,6 +35,7 @@ const ClassRow kClassTable[] = {
     {"Door", "GameObject", 5, 2, 0},
     {"Lava", "GameObject", 1, 0, 0},
     {"Life", "GameObject", 1, 0, 0},
+    {"NPC", "Unit", 50, 6, 0},
     {"Platform", "GameObject", 8, 2, 0},
     {"Player", "Unit", 66, 1, 0},
     {"Portal", "GameObject", 0, 0, 0},

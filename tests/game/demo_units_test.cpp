@@ -102,8 +102,13 @@ TEST_F(DemoUnitsTest, TheLevelHoldsItsWalkersAsUnitsWithTheirBehaviour) {
         EXPECT_EQ(u->call("get_collision_mask"), Variant(int64_t(1)));
     }
     EXPECT_EQ(double(unit("Victim")->call("getHealth")), 100.0);
-    // The follower is still a plain node: its class is not built yet.
-    EXPECT_FALSE(unit("Follower")->has_method("isUnit"));
+    // The follower is an allied character.
+    eng::Node2D *f = unit("Follower");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(bool(f->call("isNpc")));
+    EXPECT_FALSE(bool(f->call("isEnemy")));
+    EXPECT_EQ(String(f->get_meta("group")), String("ally"));
+    EXPECT_TRUE(bool(f->call("isAlive")));
 }
 
 TEST_F(DemoUnitsTest, ThePatrollerTurnsAtBothEndsOfItsLedgeAndStaysOnIt) {
