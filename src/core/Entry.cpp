@@ -10,6 +10,7 @@
 #include "units/Player.hpp"
 #include "units/SpellBasic.hpp"
 #include "units/Unit.hpp"
+#include "world/ArrowTrap.hpp"
 #include "world/Coin.hpp"
 #include "world/Door.hpp"
 #include "world/GameArea.hpp"
@@ -19,6 +20,7 @@
 #include "world/Platform.hpp"
 #include "world/Portal.hpp"
 #include "world/SamplePlayer.hpp"
+#include "world/SeaMine.hpp"
 #include "world/Spike.hpp"
 #include "world/SpikeTrap.hpp"
 
@@ -67,6 +69,7 @@ void registerClasses() {
         entry<SpellBasic, Init::skipped>(),
         entry<SamplePlayer, Init::skipped>(),
         entry<Unit, Init::skipped>(),
+        familyEntry<ArrowTrap, GameObject, Init::skipped>(),
         familyEntry<Coin, GameObject, Init::skipped>(),
         familyEntry<Door, GameObject, Init::skipped>(),
         familyEntry<Lava, GameObject, Init::skipped>(),
@@ -75,6 +78,7 @@ void registerClasses() {
         familyEntry<Platform, GameObject, Init::skipped>(),
         familyEntry<Player, Unit, Init::skipped>(),
         familyEntry<Portal, GameObject, Init::skipped>(),
+        familyEntry<SeaMine, GameObject, Init::skipped>(),
         familyEntry<Spike, GameObject, Init::skipped>(),
         familyEntry<SpikeTrap, GameObject, Init::skipped>(),
     };

@@ -62,6 +62,14 @@ bool GameObject::savedNumber(const godot::Variant &value, double &out) {
     return true;
 }
 
+void GameObject::addProjectile(godot::Node *projectile) {
+    Handle<godot::Node> held(projectile);
+    callByName(spawn.get(), "addSpell", projectile);
+    if (godot::Node *p = held.get()) {
+        if (!p->get_parent()) p->queue_free();
+    }
+}
+
 godot::String GameObject::getType() { return typeName; }
 godot::String GameObject::getSaveName() { return saveName; }
 godot::String GameObject::getSpawnedBy() { return spawnerName; }

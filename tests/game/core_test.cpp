@@ -31,6 +31,7 @@ const ClassRow kClassTable[] = {
     {"SpellBasic", "RigidBody2D", 14, 5, 0},
     {"SamplePlayer", "Node2D", 2, 0, 0},
     {"Unit", "KinematicBody2D", 106, 8, 0},
+    {"ArrowTrap", "GameObject", 7, 5, 0},
     {"Coin", "GameObject", 1, 0, 0},
     {"Door", "GameObject", 5, 2, 0},
     {"Lava", "GameObject", 1, 0, 0},
@@ -39,6 +40,7 @@ const ClassRow kClassTable[] = {
     {"Platform", "GameObject", 8, 2, 0},
     {"Player", "Unit", 66, 1, 0},
     {"Portal", "GameObject", 0, 0, 0},
+    {"SeaMine", "GameObject", 11, 0, 0},
     {"Spike", "GameObject", 1, 1, 0},
     {"SpikeTrap", "GameObject", 7, 2, 0},
 };
