@@ -24,6 +24,14 @@ bool along_one_axis(const Vector3 &a, const Vector3 &b) {
 
 bool finite(const Vector3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Whole numbers small enough that sums of distances between them stay exact in a double.
+bool whole(double v) { return std::fabs(v) < double(1 << 24) && std::floor(v) == v; }
+bool whole(const Vector3 &v) { return whole(v.x) && whole(v.y) && whole(v.z); }
+
+// The ring of buckets spans every f the open list can hold at once: from the f being expanded to
+// two connection costs above it. Wider graphs search with the heap.
+constexpr size_t kMaxRing = size_t(1) << 16;
+
 } // namespace
 
 uint32_t AStar::slot_of(int64_t id) const {
@@ -78,6 +86,20 @@ void AStar::add_point(int64_t id, const Vector3 &position, real_t weight_scale) 
     }
     points_[s].pos = position;
     points_[s].weight = weight_scale;
+    if (!whole(position) || !whole(weight_scale)) integral_ = false;
+    note_step_costs(s);
+}
+
+void AStar::note_step_costs(uint32_t s) {
+    const Point &p = points_[s];
+    for (uint32_t i = 0; i < out_[s].count; ++i) {
+        const Point &n = points_[link_at(out_[s], i)];
+        max_step_ = std::max(max_step_, distance(p.pos, n.pos) * double(n.weight));
+    }
+    for (uint32_t i = 0; i < in_[s].count; ++i) {
+        const Point &n = points_[link_at(in_[s], i)];
+        max_step_ = std::max(max_step_, distance(n.pos, p.pos) * double(p.weight));
+    }
 }
 
 bool AStar::has_point(int64_t id) const { return index_.count(id) != 0; }
@@ -172,6 +194,7 @@ void AStar::connect_points(int64_t from, int64_t to, bool bidirectional) {
     };
     link(a, b);
     if (bidirectional) link(b, a);
+    note_step_costs(a);
 }
 
 void AStar::disconnect_points(int64_t id_a, int64_t id_b) {
@@ -218,6 +241,9 @@ void AStar::clear() {
     heap_.clear();
     path_.clear();
     axis_aligned_ = true;
+    integral_ = true;
+    max_step_ = 0;
+    ring_.clear();
 }
 
 bool AStar::resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, const char *method) const {
@@ -236,6 +262,15 @@ bool AStar::search(uint32_t from, uint32_t to) {
         for (Point &p : points_) p.mark = 0;
         generation_ = 1;
     }
+    if (axis_aligned_ && integral_) {
+        size_t ring = 1;
+        while (ring < size_t(2 * max_step_) + 1 && ring <= kMaxRing) ring <<= 1;
+        if (ring <= kMaxRing) return search_buckets(from, to, ring);
+    }
+    return search_heap(from, to);
+}
+
+bool AStar::search_heap(uint32_t from, uint32_t to) {
     const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
     const Vector3 goal = points_[to].pos;
     auto estimate = [this, &goal](const Vector3 &at) { return axis_aligned_ ? axis_distance(at, goal) : distance(at, goal); };
@@ -277,6 +312,61 @@ bool AStar::search(uint32_t from, uint32_t to) {
         }
     }
     return false;
+}
+
+bool AStar::search_buckets(uint32_t from, uint32_t to, size_t ring_size) {
+    const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
+    const Vector3 goal = points_[to].pos;
+    if (ring_.size() != ring_size) ring_.assign(ring_size, {});
+    const size_t mask = ring_size - 1;
+    size_t pending = 0;
+    auto push = [&](uint32_t slot, double f) {
+        ring_[size_t(int64_t(f)) & mask].push_back(slot);
+        ++pending;
+    };
+    points_[from].g = 0;
+    points_[from].parent = kNone;
+    points_[from].mark = open_mark;
+    int64_t f = int64_t(axis_distance(points_[from].pos, goal));
+    push(from, double(f));
+    bool found = false;
+    while (pending) {
+        std::vector<uint32_t> &bucket = ring_[size_t(f) & mask];
+        if (bucket.empty()) {
+            ++f;
+            continue;
+        }
+        const uint32_t slot = bucket.back();
+        bucket.pop_back();
+        --pending;
+        Point &cp = points_[slot];
+        // A point is first taken with its best g; later entries of it are stale.
+        if (cp.mark == closed_mark) continue;
+        cp.mark = closed_mark;
+        ++expanded_;
+        if (slot == to) {
+            for (uint32_t s = to; s != kNone; s = points_[s].parent) path_.push_back(s);
+            found = true;
+            break;
+        }
+        const Vector3 p = cp.pos;
+        const double cg = cp.g;
+        const Links &links = out_[slot];
+        for (uint32_t i = 0; i < links.count; ++i) {
+            uint32_t n = link_at(links, i);
+            Point &np = points_[n];
+            if (np.mark == closed_mark) continue;
+            double g = cg + axis_distance(p, np.pos) * double(np.weight);
+            if (np.mark == open_mark && g >= np.g) continue;
+            np.mark = open_mark;
+            np.g = g;
+            np.parent = slot;
+            push(n, g + axis_distance(np.pos, goal));
+        }
+    }
+    if (pending)
+        for (auto &b : ring_) b.clear();
+    return found;
 }
 
 godot::PoolIntArray AStar::get_id_path(int64_t from, int64_t to) {

@@ -6,8 +6,11 @@
 // over such graphs expand little more than the path itself; the paths are the same shortest ones.
 //
 // Points live in dense slots so that a search touches arrays, not maps: the per-point search
-// state is kept between searches and told apart by a generation number, and the open list is a
-// binary heap whose storage is reused, so a search on a warm graph allocates only its answer.
+// state is kept between searches and told apart by a generation number, and the open list's
+// storage is reused, so a search on a warm graph allocates only its answer. While every position
+// and weight is a whole number on such a graph (the game's graphs are), every cost and estimate is
+// whole and the open list is a ring of buckets by f, each taken last in, first out; otherwise a
+// binary heap. Both expand points in order of f, so both find shortest paths.
 
 #include "runtime/Object.hpp"
 
@@ -81,6 +84,9 @@ private:
     std::unordered_map<int64_t, uint32_t> index_;
     std::vector<Open> heap_;
     bool axis_aligned_ = true; // every connection so far runs along one axis
+    bool integral_ = true;     // every position and weight so far is a whole number
+    double max_step_ = 0;      // at least the cost of every connection: the buckets' span
+    std::vector<std::vector<uint32_t>> ring_;
     std::vector<uint32_t> path_;
     uint32_t generation_ = 0;
     size_t expanded_ = 0;
@@ -88,6 +94,9 @@ private:
     uint32_t slot_of(int64_t id) const;
     bool resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, const char *method) const;
     bool search(uint32_t from, uint32_t to); // fills path_ (to ... from) on success
+    bool search_heap(uint32_t from, uint32_t to);
+    bool search_buckets(uint32_t from, uint32_t to, size_t ring_size);
+    void note_step_costs(uint32_t slot); // widens max_step_ for the connections of a point
     uint32_t link_at(const Links &l, uint32_t i) const {
         return i < Links::kInline ? l.first[i] : spills_[l.spill][i - Links::kInline];
     }
