@@ -1,14 +1,20 @@
 #pragma once
-// The headless runner's parts: the per-frame input script, what is read off the level every
-// frame (the trace), and the pictures drawn at the end.
+// The headless runner's parts: the per-frame input script, what is read off the level every frame
+// (the trace), the summary printed at the end, and the pictures.
 
 #include "runtime/Node.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace runner {
+
+// Keys stay in the order they are written, so the same run gives the same bytes.
+using Json = nlohmann::ordered_json;
 
 // ---- input ----
 
@@ -39,40 +45,86 @@ private:
     std::vector<std::string> actions_; // in order of first appearance
 };
 
-// The input the runner plays when it is given none: walk right, jump over the first spikes, go on.
+// The input the runner plays on the built-in demo: walk right, jump over the first spikes, go on.
 extern const char *const kBuiltInInput;
 
 // Hands the frame's changes to the engine as action events (Input state first, then the listeners).
 void dispatch(const std::vector<InputPlan::Change> &changes);
 
-// ---- the level, frame by frame ----
+// ---- the level as it stands ----
 
-struct PlayerSample {
-    bool present = false;
-    bool has_position = false, has_velocity = false;
-    double x = 0, y = 0, vx = 0, vy = 0;
-    // Read by name; nil when the player does not answer it.
-    eng::Variant health, gold, score, lives;
+// The nodes the trace and the summary read, looked up once per frame. Any of them may be missing.
+struct Level {
+    eng::SceneTree *tree = nullptr;
+    eng::Node *loader = nullptr;
+    eng::Node *area = nullptr;
+    eng::Object *player = nullptr;
+    eng::Node *hud = nullptr;
+    eng::Transform2D to_area; // global positions into the area's own coordinates
+};
+Level look(eng::SceneTree &tree);
+
+// A node's place in the area; false when it is not a 2D node.
+bool place_in_area(const Level &level, eng::Node *node, double *x, double *y);
+// Every unit under the area (nodes that answer isUnit), in tree order.
+std::vector<eng::Node *> units_of(const Level &level);
+
+// ---- the trace ----
+
+// One trace line's fields, each read by its own function: a new field is one more row of the table
+// in RunTrace.cpp. `frame` counts the physics frames run so far: 0 is the level as built.
+Json trace_record(const Level &level, int64_t frame);
+// The fields' names and what each holds, for the help text.
+std::vector<std::pair<std::string, std::string>> trace_fields();
+
+// ---- the run, as the summary tells it ----
+
+struct Point {
+    double x, y;
 };
 
-struct FrameSample {
-    int64_t frame = 0;
-    PlayerSample player;
-    int units = 0;   // nodes under the area that answer isUnit
-    int objects = 0; // nodes under the area that carry "type" metadata
+// What the runner saw over the whole run, beyond the level's last state.
+struct RunFacts {
+    std::string scene;
+    int64_t frames = 0;
+    double delta = 0;
+    std::string input;               // where the input came from, for people
+    int64_t loading_done_frame = -1; // the first frame at which the loader's loading hand-shake had completed
+    std::string log_file;            // "" when --log was not given
+    std::string picture_dir;         // "" when --png was not given
+    size_t pictures = 0;
+    std::string standard_error;      // what the library wrote to standard error during the run
 };
 
-// What the loader's current area and player are like now.
-FrameSample sample(eng::SceneTree &tree, int64_t frame);
-// One JSON line (no line end): the same sample always gives the same bytes.
-std::string trace_line(const FrameSample &s);
-std::string unit_summary(eng::SceneTree &tree); // one indented line per unit under the area
+// The summary's lines, each section from its own function: a new line is one more row of the table
+// in RunSummary.cpp.
+std::vector<std::string> summary_lines(const Level &level, const RunFacts &facts);
+// The engine log as --log writes it: one "kind: text" line each.
+std::string engine_log_text();
 
 // ---- pictures ----
 
-// level.png: tiles, objects, units and the player's path over the run; map_*.png: the map's
-// layer textures when the map has painted them. The names written go to *written.
-bool write_pictures(eng::SceneTree &tree, const std::string &dir, const std::vector<std::pair<double, double>> &path,
-                    std::vector<std::string> *written, std::string *error);
+// Where each unit (by node name) and the player have been, frame by frame.
+struct Paths {
+    std::vector<Point> player;
+    std::map<std::string, std::vector<Point>> units;
+    std::vector<std::string> unit_order; // names in order of first sight
+    void add(const Level &level);
+};
+
+// A colour of the pictures and what it marks, for the help text and the README.
+struct LegendEntry {
+    const char *what;
+    uint8_t r, g, b;
+};
+const std::vector<LegendEntry> &legend();
+
+// The level's tiles, objects, units and the paths so far, one pixel per unit of the area, as
+// `dir/name`; the file's name goes to *written.
+bool write_level_picture(const Level &level, const Paths &paths, const std::string &dir, const std::string &name,
+                         std::vector<std::string> *written, std::string *error);
+// map_*.png: the map's layer textures when the map has painted them.
+bool write_map_pictures(const Level &level, const std::string &dir, std::vector<std::string> *written,
+                        std::string *error);
 
 } // namespace runner

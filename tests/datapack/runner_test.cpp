@@ -7,12 +7,16 @@
 #include "runtime/world/Image.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -21,6 +25,7 @@
 
 namespace {
 
+using nlohmann::json;
 using test_files::read_text;
 using test_files::write_text;
 
@@ -28,6 +33,12 @@ std::vector<std::string> lines_of(const std::string &text) {
     std::vector<std::string> out;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::vector<json> trace_of(const std::string &path) {
+    std::vector<json> out;
+    for (const std::string &l : lines_of(read_text(path))) out.push_back(json::parse(l));
     return out;
 }
 
@@ -64,8 +75,29 @@ protected:
         return path;
     }
 
+    // A data pack of the reference pack's scenes whose main scene starts res://levels/<level>.tscn,
+    // written here from `text`.
+    std::string data_pack_with_level(const std::string &level, const std::string &text) {
+        std::string data = dir + "/data";
+        std::filesystem::create_directories(data + "/levels");
+        for (const char *shared : {"images", "native", "scenes"})
+            std::filesystem::create_directory_symlink(std::string(PELKO_DATA_DIR) + "/" + shared, data + "/" + shared);
+        std::string main = read_text(std::string(PELKO_DATA_DIR) + "/main.tscn");
+        main = std::regex_replace(main, std::regex("firstLevel = \"demo\""), "firstLevel = \"" + level + "\"");
+        write_text(data + "/main.tscn", main);
+        write_text(data + "/levels/" + level + ".tscn", text);
+        return data;
+    }
+
     std::string dir;
 };
+
+// The line of the output that starts with `prefix`, or "".
+std::string line_starting(const std::string &out, const std::string &prefix) {
+    for (const std::string &l : lines_of(out))
+        if (l.rfind(prefix, 0) == 0) return l;
+    return "";
+}
 
 TEST_F(RunnerTest, TheSameArgumentsGiveTheSameTraceByteForByte) {
     std::string input = file("input.txt", "# a short walk\n0-59 move_right\n30 jump\n60-89 move_left attack\n");
@@ -77,33 +109,115 @@ TEST_F(RunnerTest, TheSameArgumentsGiveTheSameTraceByteForByte) {
     Outcome b = run(second);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
-    std::string ta = read_text(dir + "/a.jsonl"), tb = read_text(dir + "/b.jsonl");
-    EXPECT_EQ(ta, tb);
+    EXPECT_EQ(read_text(dir + "/a.jsonl"), read_text(dir + "/b.jsonl"));
     EXPECT_EQ(a.out, b.out);
-    // One line per frame, counted from 0, each with every field.
-    std::vector<std::string> lines = lines_of(ta);
-    ASSERT_EQ(lines.size(), 120u);
-    std::regex shape(R"(\{"frame":(\d+),"position":(null|\[[-0-9.e]+,[-0-9.e]+\]),)"
-                     R"("velocity":(null|\[[-0-9.e]+,[-0-9.e]+\]),)"
-                     R"("health":[^,]+,"gold":[^,]+,"score":[^,]+,"lives":[^,]+,"units":\d+,"objects":\d+\})");
+    // The level as built, then one line after every frame.
+    std::vector<json> lines = trace_of(dir + "/a.jsonl");
+    ASSERT_EQ(lines.size(), 121u);
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, shape)) << lines[i];
-        EXPECT_EQ(std::stoul(m[1]), i);
+        const json &l = lines[i];
+        ASSERT_EQ(l.at("frame"), i);
+        ASSERT_TRUE(l.at("player").is_object()) << l;
+        const json &p = l["player"];
+        ASSERT_TRUE(p.at("position").is_array()) << p;
+        for (const char *key : {"velocity", "health", "gold", "score", "lives"}) ASSERT_TRUE(p.contains(key)) << key;
+        ASSERT_TRUE(l.at("units").is_array());
+        ASSERT_TRUE(l.at("objects").is_number_integer());
+        ASSERT_TRUE(l.contains("display"));
     }
 }
 
-TEST_F(RunnerTest, WithoutArgumentsItPlaysTheDemoLevel) {
+TEST_F(RunnerTest, WithoutArgumentsItPlaysTheDemoLevelWithTheBuiltInScript) {
     std::string trace = dir + "/t.jsonl";
     Outcome r = run({"--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("level \"demo\", 600 frames"), std::string::npos) << r.out;
-    std::vector<std::string> lines = lines_of(read_text(trace));
-    ASSERT_EQ(lines.size(), 600u);
-    // The level's world objects are counted from the first frame on.
+    EXPECT_EQ(line_starting(r.out, "input: "), "input: built-in script");
+    std::vector<json> lines = trace_of(trace);
+    ASSERT_EQ(lines.size(), 601u);
+    // The level's world objects are counted from the level as built on.
+    EXPECT_GT(lines.front().at("objects").get<int>(), 0);
+}
+
+// The frame the summary names is the first one after which the loader's hand-shake had completed:
+// one frame fewer and it is not done yet; none at all is the level as built.
+TEST_F(RunnerTest, TheSummaryTellsAtWhichFrameTheAreaFinishedLoading) {
+    Outcome full = run({"--frames", "30"});
+    ASSERT_EQ(full.status, 0) << full.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(lines.front(), m, std::regex(R"("objects":(\d+))")));
-    EXPECT_GT(std::stoi(m[1]), 0);
+    std::string line = line_starting(full.out, "area ");
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(area "demo": loading hand-shake done at frame (\d+))"))) << line;
+    int done = std::stoi(m[1]);
+    EXPECT_GE(done, 6); // a tenth of a second of frames of 1/60 s, counted from the first frame loading
+    EXPECT_LE(done, 8);
+
+    Outcome before = run({"--frames", std::to_string(done - 1)});
+    EXPECT_EQ(line_starting(before.out, "area "),
+              "area \"demo\": loading hand-shake not done after " + std::to_string(done - 1) + " frames");
+    Outcome exact = run({"--frames", std::to_string(done)});
+    EXPECT_EQ(line_starting(exact.out, "area "), line);
+
+    Outcome built = run({"--frames", "0", "--trace", dir + "/t.jsonl"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    EXPECT_EQ(line_starting(built.out, "player at frame 0: ").empty(), false) << built.out;
+    std::vector<json> lines = trace_of(dir + "/t.jsonl");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].at("frame"), 0);
+}
+
+// Every option the runner takes, with a good value: it is accepted, and the help describes it.
+TEST_F(RunnerTest, TheHelpDescribesEveryOptionAndEveryOptionWorks) {
+    Outcome help = run({"--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(run({"-h"}).out, help.out);
+    std::filesystem::create_directories(dir + "/user");
+    std::string input = file("input.txt", "0-9 move_right\n");
+    const std::vector<std::vector<std::string>> options = {
+        {"--data", PELKO_DATA_DIR},
+        {"--scene", "res://main.tscn"},
+        {"--frames", "3"},
+        {"--delta", "0.03125"},
+        {"--input", input},
+        {"--user-dir", dir + "/user"},
+        {"--trace", dir + "/t.jsonl"},
+        {"--png", dir + "/pictures"},
+        {"--png-every", "2", "--png", dir + "/every"},
+        {"--log", dir + "/log.txt"},
+        {"--seed", "4294967295"},
+        {"--library", (std::filesystem::path(PELKO_RUNNER).parent_path().parent_path() / "lib/libpelkonative.so").string()},
+        {"--classes"},
+    };
+    for (const auto &args : options) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_NE(help.out.find("  " + args[0] + (args.size() > 1 ? " " : "")), std::string::npos) << help.out;
+        std::vector<std::string> with = args;
+        if (args[0] != "--frames") with.insert(with.end(), {"--frames", "3"});
+        Outcome r = run(with);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir + "/every/level_000002.png"));
+    // Every option the help lists is one of the above.
+    std::set<std::string> known;
+    for (const auto &args : options) known.insert(args[0]);
+    known.insert("--help");
+    for (const std::string &l : lines_of(help.out)) {
+        std::smatch m;
+        if (std::regex_search(l, m, std::regex(R"(^  (-h, )?(--[a-z-]+))"))) EXPECT_TRUE(known.count(m[2])) << l;
+    }
+    // The input script's format comes with an example that is itself a good script.
+    std::string example;
+    bool in_example = false;
+    for (const std::string &l : lines_of(help.out)) {
+        if (l.find("Example:") != std::string::npos) {
+            in_example = true;
+            continue;
+        }
+        if (in_example && l.rfind("  ", 0) != 0) break;
+        if (in_example) example += l + "\n";
+    }
+    ASSERT_FALSE(example.empty()) << help.out;
+    Outcome r = run({"--input", file("example.txt", example), "--frames", "3"});
+    EXPECT_EQ(r.status, 0) << example << r.err;
 }
 
 TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
@@ -116,16 +230,24 @@ TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
         const char *message;
     } cases[] = {
         {{"--bogus"}, "unknown argument '--bogus'"},
-        {{"--frames"}, "--frames needs a value"},
+        {{"-x"}, "unknown argument '-x'"},
         {{"--frames", "ten"}, "--frames takes a whole number"},
         {{"--frames", "-1"}, "--frames takes a whole number"},
+        {{"--frames", "100000001"}, "--frames takes a whole number"},
         {{"--delta", "0"}, "--delta takes seconds"},
+        {{"--delta", "1.5"}, "--delta takes seconds"},
         {{"--delta", "nan"}, "--delta takes seconds"},
         {{"--seed", "x"}, "--seed takes a whole number"},
+        {{"--seed", "4294967296"}, "--seed takes a whole number"},
+        {{"--png-every", "0", "--png", dir + "/p"}, "--png-every takes a whole number from 1"},
+        {{"--png-every", "5"}, "--png-every needs --png DIR"},
         {{"--scene", "levels/demo.tscn"}, "--scene takes a res:// path"},
         {{"--data", dir + "/nowhere"}, "is not a directory"},
         {{"--user-dir", dir + "/nowhere"}, "is not a directory"},
-        {{"--input", dir + "/missing.txt"}, "cannot read"},
+        {{"--input", dir + "/missing.txt"}, "--input: cannot read"},
+        {{"--trace", dir + "/nowhere/t.jsonl"}, "--trace: cannot write"},
+        {{"--log", dir + "/nowhere/log.txt"}, "--log: cannot write"},
+        {{"--png", bad_range + "/pictures"}, "--png: cannot make the folder"},
         {{"--input", bad_range}, "range.txt:1: the range 10-5 ends before it starts"},
         {{"--input", bad_word}, "word.txt:1: 'jump!' is not an action name"},
         {{"--input", no_action}, "empty.txt:1: frames 12 name no action"},
@@ -136,6 +258,18 @@ TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
         Outcome r = run(c.args);
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    // Every option that takes a value says so when it has none, last on the line or given "".
+    for (const char *option : {"--data", "--scene", "--frames", "--delta", "--input", "--user-dir", "--trace", "--png",
+                               "--png-every", "--log", "--seed", "--library"}) {
+        SCOPED_TRACE(option);
+        for (const std::vector<std::string> &args :
+             {std::vector<std::string>{option}, std::vector<std::string>{option, ""}}) {
+            Outcome r = run(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_NE(r.err.find(std::string(option) + " needs a value"), std::string::npos) << r.err;
+        }
     }
 }
 
@@ -150,6 +284,61 @@ TEST_F(RunnerTest, AMainSceneThatDoesNotLoadStopsTheRun) {
     Outcome broken = run({"--data", dir + "/data", "--frames", "5"});
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find("res://main.tscn:4"), std::string::npos) << broken.err;
+}
+
+// A scene without the demo's input map runs without input rather than failing on the built-in
+// script; what the library writes to standard error meanwhile comes once, after the summary, as
+// it was written.
+TEST_F(RunnerTest, TheLibrarysMarksAreGatheredAndShownAfterTheSummary) {
+    Outcome r = run({"--scene", "res://levels/demo.tscn", "--frames", "30"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(line_starting(r.out, "input: "),
+              "input: none (the built-in script's action 'move_right' is not in this game's input map)");
+    std::vector<std::string> out = lines_of(r.out);
+    ASSERT_FALSE(out.empty());
+    const std::string label = "library's standard error: ";
+    ASSERT_EQ(out.back().rfind(label, 0), 0u) << r.out;
+    std::string marks = out.back().substr(label.size());
+    // Marks as the library writes them: no line ends, nothing between them, the loader's among them.
+    EXPECT_TRUE(std::regex_match(marks, std::regex(R"((![a-zA-Z_]+)+)"))) << marks;
+    EXPECT_NE(marks.find("!loader"), std::string::npos);
+    int labelled = 0;
+    for (const std::string &l : out) labelled += l.find('!') != std::string::npos;
+    EXPECT_EQ(labelled, 1) << r.out;
+}
+
+// The summary names each distinct error with its count; --log writes every line of the log.
+TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
+    std::string log_path = dir + "/engine.log";
+    Outcome r = run({"--frames", "30", "--log", log_path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    std::string head = line_starting(r.out, "engine log: ");
+    ASSERT_TRUE(std::regex_match(head, m, std::regex(R"(engine log: (\d+) errors, (\d+) warnings \(the whole log is in (.*)\))")))
+        << head;
+    int errors = std::stoi(m[1]);
+    EXPECT_GT(errors, 0);
+    EXPECT_EQ(m[3], log_path);
+
+    std::vector<std::string> log = lines_of(read_text(log_path));
+    int logged_errors = 0;
+    for (const std::string &l : log) logged_errors += l.rfind("error: ", 0) == 0;
+    EXPECT_EQ(logged_errors, errors);
+
+    // Each distinct line the summary shows is in the log as often as it says.
+    int shown = 0;
+    std::regex distinct(R"(^  (\d+)x (error: .*)$)");
+    for (const std::string &l : lines_of(r.out)) {
+        if (!std::regex_match(l, m, distinct)) continue;
+        ++shown;
+        EXPECT_EQ(std::count(log.begin(), log.end(), m[2].str()), std::stoi(m[1])) << l;
+    }
+    EXPECT_GT(shown, 0) << r.out;
+
+    // Without --log the summary says how to get the rest.
+    Outcome plain = run({"--frames", "30"});
+    EXPECT_NE(plain.out.find("--log FILE writes them all"), std::string::npos) << plain.out;
 }
 
 // The classes `--classes` lists: the ones the library registers now.
@@ -201,21 +390,15 @@ TEST_F(RunnerTest, ThePictureOfTheLevelCoversItsTiles) {
     // The demo level's tiles span 80 x 30 cells of 8 units, one pixel per unit.
     EXPECT_EQ(level->get_width(), 640);
     EXPECT_EQ(level->get_height(), 240);
-    level->lock();
-    eng::Color wall = level->get_pixel(2, 120), air = level->get_pixel(100, 100);
-    level->unlock();
-    EXPECT_FALSE(wall == air);
 }
 
-TEST_F(RunnerTest, TheSummaryCountsTheDemosUnitsAndTellsHowEachEnded) {
+// Every unit, in the summary and in each trace line: name, place, health, whether it lives.
+TEST_F(RunnerTest, TheSummaryAndTheTraceFollowEveryUnit) {
     std::string trace = dir + "/t.jsonl";
     Outcome r = run({"--frames", "300", "--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
+    // The follower and the player are units too.
     EXPECT_NE(r.out.find("units: 6, objects: "), std::string::npos) << r.out;
-    // The unit that died stays counted: a plain unit is not removed. The player is the last.
-    std::vector<std::string> lines = lines_of(read_text(trace));
-    ASSERT_EQ(lines.size(), 300u);
-    for (const std::string &l : {lines.front(), lines.back()}) EXPECT_NE(l.find("\"units\":6,"), std::string::npos) << l;
 
     std::regex row(R"(^  (\w+) at \((-?[0-9.]+), (-?[0-9.]+)\) health (\S+) (alive|dead)$)");
     std::vector<std::smatch> rows;
@@ -224,25 +407,165 @@ TEST_F(RunnerTest, TheSummaryCountsTheDemosUnitsAndTellsHowEachEnded) {
         std::smatch m;
         if (std::regex_match(l, m, row)) rows.push_back(m);
     }
-    if (rows.empty()) GTEST_SKIP() << "the runner's summary does not print runner::unit_summary yet:\n" << r.out;
     ASSERT_EQ(rows.size(), 6u) << r.out;
     const struct {
         const char *name;
-        const char *health;
-        const char *state;
-    } expected[] = {{"Follower", "5", "alive"}, {"Patroller", "3", "alive"}, {"Faller", "3", "alive"},
-                    {"Jumper", "3", "alive"}, {"Victim", "0", "dead"}, {"Player", "3", "alive"}};
+        double health;
+        bool alive;
+    } expected[] = {{"Follower", 5, true}, {"Patroller", 3, true}, {"Faller", 3, true},
+                    {"Jumper", 3, true},   {"Victim", 0, false},   {"Player", 3, true}};
+    std::vector<json> lines = trace_of(trace);
+    ASSERT_EQ(lines.size(), 301u);
+    // The unit that dies stays listed: a plain unit is not removed.
+    for (const json &l : {lines.front(), lines.back()}) ASSERT_EQ(l.at("units").size(), 6u) << l;
+    const json &last = lines.back()["units"];
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(rows[i][1], expected[i].name);
-        EXPECT_EQ(rows[i][4], expected[i].health);
-        EXPECT_EQ(rows[i][5], expected[i].state);
+        EXPECT_EQ(std::stod(rows[i][4]), expected[i].health);
+        EXPECT_EQ(rows[i][5], expected[i].alive ? "alive" : "dead");
+        // The trace's last line is the level the summary tells of.
+        EXPECT_EQ(last[i].at("name"), expected[i].name);
+        EXPECT_EQ(last[i].at("health").get<double>(), expected[i].health);
+        EXPECT_EQ(last[i].at("alive"), expected[i].alive);
+        EXPECT_NEAR(last[i].at("position")[0].get<double>(), std::stod(rows[i][2]), 0.05);
+        EXPECT_NEAR(last[i].at("position")[1].get<double>(), std::stod(rows[i][3]), 0.05);
     }
+    // The victim starts whole and alive where it stands.
+    EXPECT_EQ(lines.front()["units"][4].at("alive"), true);
+    EXPECT_GT(lines.front()["units"][4].at("health").get<double>(), 0);
     // Where they ended: the patroller on its ledge, the faller on the floor, the victim where it stood.
     EXPECT_EQ(rows[1][3], "112");
     EXPECT_EQ(rows[2][3], "200");
     EXPECT_EQ(rows[4][2], "540");
     EXPECT_EQ(rows[4][3], "200");
+}
+
+// ---- the picture, pixel by pixel ----
+
+// 64 x 32: a floor and a wall, a spike tile, a lava tile, a walker going right, the player's start.
+const char *const kTinyLevel = R"([gd_scene load_steps=4 format=2]
+
+[ext_resource path="res://native/GameArea.gdns" type="Script" id=1]
+[ext_resource path="res://scenes/units/walker.tscn" type="PackedScene" id=2]
+
+[sub_resource type="TileSet" id=1]
+
+[sub_resource type="TileSet" id=2]
+non_solid_tiles = [ 1 ]
+
+[node name="tiny" type="Node2D"]
+script = ExtResource( 1 )
+areaName = "tiny"
+
+[node name="TileMap" type="TileMap" parent="."]
+tile_set = SubResource( 1 )
+cell_size = Vector2( 8, 8 )
+format = 1
+tile_data = PoolIntArray( 0, 0, 0, 65536, 0, 0, 131072, 0, 0, 131079, 5, 0, 196608, 0, 0, 196609, 0, 0, 196610, 0, 0, 196611, 0, 0, 196612, 0, 0, 196613, 0, 0, 196614, 0, 0, 196615, 0, 0 )
+
+[node name="AnimMap" type="TileMap" parent="."]
+tile_set = SubResource( 2 )
+cell_size = Vector2( 8, 8 )
+format = 1
+tile_data = PoolIntArray( 65543, 1, 0 )
+
+[node name="Npcs" type="Node2D" parent="."]
+
+[node name="Walker" parent="Npcs" instance=ExtResource( 2 )]
+position = Vector2( 12, 16 )
+
+[node name="ExtraScript" parent="Npcs/Walker"]
+speed = 32
+
+[node name="StartingPosition" type="Position2D" parent="."]
+position = Vector2( 52, 16 )
+)";
+
+// The help's legend: "#rrggbb" by what it marks.
+std::map<std::string, std::string> legend_of(const std::string &help) {
+    std::map<std::string, std::string> out;
+    std::regex row(R"(^  (#[0-9a-f]{6})  (.+)$)");
+    for (const std::string &l : lines_of(help)) {
+        std::smatch m;
+        if (std::regex_match(l, m, row)) out[m[2]] = m[1];
+    }
+    return out;
+}
+
+std::string hex_at(const eng::Ref<eng::Image> &image, double x, double y) {
+    image->lock();
+    eng::Color c = image->get_pixel(int(std::floor(x)), int(std::floor(y)));
+    image->unlock();
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", int(std::lround(c.r * 255)), int(std::lround(c.g * 255)),
+                  int(std::lround(c.b * 255)));
+    return buf;
+}
+
+TEST_F(RunnerTest, ThePictureShowsWhatItsLegendSaysAndThePathsWalked) {
+    std::map<std::string, std::string> legend = legend_of(run({"--help"}).out);
+    ASSERT_GE(legend.size(), 10u);
+    std::set<std::string> colours;
+    for (const auto &e : legend) colours.insert(e.second);
+    EXPECT_EQ(colours.size(), legend.size()) << "two marks share a colour";
+    auto colour = [&](const std::string &what) {
+        auto it = legend.find(what);
+        return it == legend.end() ? "(no legend entry '" + what + "')" : it->second;
+    };
+
+    std::string data = data_pack_with_level("tiny", kTinyLevel);
+    std::string trace = dir + "/t.jsonl";
+    Outcome r = run({"--data", data, "--frames", "60", "--png", dir + "/p", "--png-every", "30", "--trace", trace});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<json> lines = trace_of(trace);
+    ASSERT_EQ(lines.size(), 61u);
+    ASSERT_EQ(lines[0]["units"].size(), 1u) << lines[0];
+    auto where = [&](size_t frame) {
+        const json &at = lines[frame]["units"][0]["position"];
+        return std::make_pair(at[0].get<double>(), at[1].get<double>());
+    };
+    auto [x0, y0] = where(0);
+    auto [x30, y30] = where(30);
+    auto [x60, y60] = where(60);
+    ASSERT_GT(x60 - x0, 16) << "the walker should walk right";
+    const json &player = lines[60]["player"].at("position");
+    double px = player[0], py = player[1];
+
+    eng::Ref<eng::Image> end = eng::load_png(dir + "/p/level.png");
+    ASSERT_TRUE(end.is_valid());
+    ASSERT_EQ(end->get_width(), 64);
+    ASSERT_EQ(end->get_height(), 32);
+    const struct {
+        double x, y;
+        const char *what;
+    } pixels[] = {
+        {4, 4, "solid tile"},                             // the wall's top cell
+        {30, 28, "solid tile"},                           // the floor
+        {60, 20, "spike tile (ids 5, 6, 13, 14)"},        // cell (7, 2)
+        {60, 12, "\"AnimMap\" tile (lava)"},              // cell (7, 1)
+        {30, 4, "background (no tile)"},
+        {x0, y0, "unit's path"},                          // where the walker started
+        {(x0 + x60) / 2, y0, "unit's path"},              // and on its way
+        {x60, y60, "unit, where it ends (7x7 square)"},
+        {px, py, "player's path"},                        // a player that has not moved: its path is its start
+        {px + 3, py, "player, where it ends (7x7 outline)"},
+        {px + 2, py + 2, "starting position"},            // under the path, inside the outline
+    };
+    for (const auto &p : pixels) {
+        SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
+        EXPECT_EQ(hex_at(end, p.x, p.y), colour(p.what));
+    }
+
+    // The pictures along the way show the path so far: at frame 30 the walker has not reached its end.
+    for (const char *name : {"level_000000.png", "level_000030.png", "level_000060.png"})
+        EXPECT_TRUE(std::filesystem::exists(dir + "/p/" + name)) << name;
+    eng::Ref<eng::Image> half = eng::load_png(dir + "/p/level_000030.png");
+    ASSERT_TRUE(half.is_valid());
+    EXPECT_EQ(hex_at(half, x0, y0), colour("unit's path"));
+    EXPECT_EQ(hex_at(half, x30, y30), colour("unit, where it ends (7x7 square)"));
+    EXPECT_EQ(hex_at(half, x60 + 3, y60), colour("background (no tile)"));
+    EXPECT_EQ(read_text(dir + "/p/level_000060.png"), read_text(dir + "/p/level.png"));
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The summary the runner prints after the run: one function per section, gathered in one table,
+// so that a new line is one more row.
+
+#include "Runner.hpp"
+
+#include "runtime/Log.hpp"
+#include "runtime/resources/ScriptResources.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <functional>
+
+namespace runner {
+
+using eng::Node;
+using eng::Variant;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Variant ask(eng::Object *o, const char *method) { return o && o->has_method(method) ? o->call(method) : Variant(); }
+
+std::string text(const Variant &v) {
+    if (v.get_type() == Variant::NIL) return "";
+    return eng::String(v).std_str();
+}
+
+// A place for people to read: one decimal is enough to tell where a unit stands.
+std::string place(double v) {
+    if (!std::isfinite(v)) return "null";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    std::string s = buf;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.erase(s.size() - 2);
+    return s == "-0" ? "0" : s;
+}
+
+std::string plain(const Json &v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+void header(const Level &l, const RunFacts &f, Lines &out) {
+    char delta[32];
+    std::snprintf(delta, sizeof delta, "%g", f.delta);
+    out.push_back("pelko-run: " + f.scene + ", level \"" + text(ask(l.loader, "getCurLevel")) + "\", " +
+                  std::to_string(f.frames) + " frames of " + delta + " s");
+}
+
+void input(const Level &, const RunFacts &f, Lines &out) { out.push_back("input: " + f.input); }
+
+void loading(const Level &l, const RunFacts &f, Lines &out) {
+    if (!l.area) {
+        out.push_back("area: none");
+        return;
+    }
+    std::string line = "area \"" + text(ask(l.area, "getAreaName")) + "\": ";
+    if (f.loading_done_frame >= 0) line += "loading hand-shake done at frame " + std::to_string(f.loading_done_frame);
+    else line += "loading hand-shake not done after " + std::to_string(f.frames) + " frames";
+    out.push_back(line);
+}
+
+void player(const Level &l, const RunFacts &f, Lines &out) {
+    Json record = trace_record(l, f.frames);
+    out.push_back("player at frame " + std::to_string(f.frames) + ": " +
+                  (record["player"].is_null() ? std::string("none") : record["player"].dump()));
+}
+
+// Every unit under the area, one line each: where it stands, its health and whether it lives.
+// Names, not ids: the same run always prints the same lines.
+void units(const Level &l, const RunFacts &f, Lines &out) {
+    Json record = trace_record(l, f.frames);
+    out.push_back("units: " + std::to_string(record["units"].size()) + ", objects: " + record["objects"].dump());
+    for (Node *u : units_of(l)) {
+        std::string line = "  " + u->get_name().std_str();
+        double x = 0, y = 0;
+        if (place_in_area(l, u, &x, &y)) line += " at (" + place(x) + ", " + place(y) + ")";
+        Variant health = ask(u, "getHealth");
+        line += " health " + (health.get_type() == Variant::NIL ? std::string("null") : place(double(health)));
+        Variant alive = ask(u, "isAlive");
+        if (alive.get_type() == Variant::BOOL) line += bool(alive) ? " alive" : " dead";
+        out.push_back(line);
+    }
+}
+
+void display(const Level &l, const RunFacts &f, Lines &out) {
+    Json d = trace_record(l, f.frames)["display"];
+    if (d.is_null()) return;
+    std::string line = "display:";
+    for (auto it = d.begin(); it != d.end(); ++it) line += " " + it.key() + " " + plain(it.value()) + ",";
+    line.pop_back();
+    out.push_back(line);
+}
+
+void unattached(const Level &, const RunFacts &, Lines &out) {
+    const auto &names = eng::unattached_scripts();
+    if (names.empty()) return;
+    out.push_back("scripts not attached (classes the library does not register yet):");
+    for (const std::string &u : names) out.push_back("  " + u);
+}
+
+// The distinct errors and warnings with their counts, in the order they first came.
+void engine_log(const Level &, const RunFacts &f, Lines &out) {
+    const size_t kShown = 8;
+    struct Distinct {
+        eng::LogLine::Kind kind;
+        std::string text;
+        int count;
+    };
+    std::vector<Distinct> distinct;
+    int errors = 0, warnings = 0;
+    for (const eng::LogLine &line : eng::Log::lines()) {
+        if (line.kind == eng::LogLine::PRINT) continue;
+        (line.kind == eng::LogLine::ERROR ? errors : warnings)++;
+        auto same = std::find_if(distinct.begin(), distinct.end(),
+                                 [&](const Distinct &d) { return d.kind == line.kind && d.text == line.text; });
+        if (same != distinct.end()) ++same->count;
+        else distinct.push_back(Distinct{line.kind, line.text, 1});
+    }
+    out.push_back("engine log: " + std::to_string(errors) + " errors, " + std::to_string(warnings) + " warnings" +
+                  (f.log_file.empty() ? "" : " (the whole log is in " + f.log_file + ")"));
+    for (size_t i = 0; i < distinct.size() && i < kShown; ++i)
+        out.push_back("  " + std::to_string(distinct[i].count) + "x " +
+                      (distinct[i].kind == eng::LogLine::ERROR ? "error: " : "warning: ") + distinct[i].text);
+    if (distinct.size() > kShown)
+        out.push_back("  and " + std::to_string(distinct.size() - kShown) + " more distinct lines" +
+                      (f.log_file.empty() ? "; --log FILE writes them all" : ""));
+}
+
+void pictures(const Level &, const RunFacts &f, Lines &out) {
+    if (!f.picture_dir.empty()) out.push_back("pictures: " + std::to_string(f.pictures) + " in " + f.picture_dir);
+}
+
+using Section = void (*)(const Level &, const RunFacts &, Lines &);
+const Section kSections[] = {
+    header, input, loading, player, units, display, unattached, engine_log, pictures,
+};
+
+const char *kind_name(eng::LogLine::Kind k) {
+    switch (k) {
+    case eng::LogLine::ERROR: return "error";
+    case eng::LogLine::WARNING: return "warning";
+    default: return "print";
+    }
+}
+
+} // namespace
+
+std::vector<std::string> summary_lines(const Level &level, const RunFacts &facts) {
+    Lines out;
+    for (Section s : kSections) s(level, facts, out);
+    return out;
+}
+
+std::string engine_log_text() {
+    std::string out;
+    for (const eng::LogLine &line : eng::Log::lines()) out += std::string(kind_name(line.kind)) + ": " + line.text + "\n";
+    return out;
+}
+
+} // namespace runner
