@@ -2,7 +2,8 @@
 # Builds the text scene fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs it for a bounded time. Usage: scripts/fuzz.sh [seconds]   (default 60)
 # A crash, a leak, a time-out or a sanitizer report fails the run; the input that did it is left
-# in build-fuzz/ as crash-*, leak-* or timeout-*.
+# in build-fuzz/ as crash-*, leak-* or timeout-*. The compiler's output goes to build-fuzz/build.log
+# and the fuzzer's to build-fuzz/fuzz.log; each is shown only when its step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
@@ -28,11 +29,19 @@ sources=$(cd "$root" && { ls engine/src/values/*.cpp; find engine/src/runtime -n
   printf '\t$(CXX) -fsanitize=fuzzer,address,undefined $^ -o $@ -ldl -lpng\n'
   echo "-include \$(wildcard obj/*.d)"
 } > "$out/Makefile"
-make -s -C "$out" -j8 scene_fuzz
+if ! make -s -C "$out" -j8 scene_fuzz >"$out/build.log" 2>&1; then
+  tail -n 60 "$out/build.log"
+  echo "fuzz: the fuzzer does not build (build-fuzz/build.log)"
+  exit 1
+fi
 
-echo "fuzz: running the scene fuzzer for ${seconds}s"
 # New inputs go to build-fuzz/corpus; the kept corpus in tests/fuzz/corpus is only read.
-"$out/scene_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+if ! "$out/scene_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
   -dict="$root/tests/fuzz/scene.dict" -artifact_prefix="$out/" -print_final_stats=1 \
-  "$out/corpus" "$root/tests/fuzz/corpus"
-echo "fuzz: no crash in ${seconds}s"
+  "$out/corpus" "$root/tests/fuzz/corpus" >"$out/fuzz.log" 2>&1; then
+  tail -n 80 "$out/fuzz.log"
+  echo "fuzz: the scene fuzzer found a fault (build-fuzz/fuzz.log; the input is in build-fuzz/)"
+  exit 1
+fi
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/fuzz.log" | tail -n 1)
+echo "fuzz: no crash in ${seconds} s (${runs:-?} runs)"

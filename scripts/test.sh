@@ -1,20 +1,63 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once plainly, once under AddressSanitizer and UndefinedBehaviorSanitizer
-# (first report fatal), then a bounded fuzzing run of the scene loader.
-set -euo pipefail
+# (first report fatal), then a bounded fuzzing run of the scene loader (PELKO_FUZZ_SECONDS, default 60).
+# One line per phase with its time and result; each phase's own output goes to the log file the line
+# names, and is shown only when the phase fails.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
+scripts/setup.sh || exit 1
 jobs=$(nproc)
+passed=0
+failed=0
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+# phase NAME LOG COMMAND...: runs the command with its output in LOG and prints the phase's line.
+phase() {
+  local name=$1 log=$2
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  local start=$SECONDS status=0
+  "$@" >"$log" 2>&1 || status=$?
+  local result="ok"
+  if grep -q 'tests passed, .* tests failed out of' "$log"; then
+    # ctest's closing line: "97% tests passed, 3 tests failed out of 100"
+    local line total bad
+    line=$(grep 'tests passed, .* tests failed out of' "$log" | tail -1)
+    bad=$(echo "$line" | sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/')
+    total=$(echo "$line" | sed -E 's/.* tests failed out of ([0-9]+).*/\1/')
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+    result="$((total - bad)) passed, $bad failed"
+  elif [ "$status" -ne 0 ]; then
+    result="failed (exit status $status)"
+  elif tail -n 1 "$log" | grep -q "^$name: "; then
+    # A phase that sums itself up in its last line, as the fuzz run does.
+    result=$(tail -n 1 "$log" | sed "s/^$name: //")
+  fi
+  printf '%-16s %-28s %4d s   %s\n' "$name" "$result" $((SECONDS - start)) "$log"
+  if [ "$status" -ne 0 ]; then
+    echo "---- the last lines of $log ----"
+    tail -n 80 "$log"
+    echo "tests: $passed passed, $((failed > 0 ? failed : 1)) failed"
+    exit 1
+  fi
+}
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=ON -DPELKO_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+configure_and_build() { # DIR CMAKE-ARGS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" && cmake --build "$dir" -j "$jobs"
+}
+
+phase "plain build" build/build.log configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+phase "plain tests" build/tests.log ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+phase "sanitizer build" build-asan/build.log \
+  configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DPELKO_SANITIZE=ON -DPELKO_BENCH=OFF
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+phase "sanitizer tests" build-asan/tests.log ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh "${PELKO_FUZZ_SECONDS:-60}"
+  phase "fuzz" build-fuzz/run.log scripts/fuzz.sh "${PELKO_FUZZ_SECONDS:-60}"
 fi
+echo "tests: $passed passed, $failed failed"

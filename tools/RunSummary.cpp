@@ -98,7 +98,7 @@ void unattached(const Level &, const RunFacts &, Lines &out) {
     for (const std::string &u : names) out.push_back("  " + u);
 }
 
-// The distinct errors and warnings with their counts, in the order they first came.
+// The distinct errors and warnings with their counts.
 void engine_log(const Level &, const RunFacts &f, Lines &out) {
     const size_t kShown = 8;
     struct Distinct {
@@ -116,6 +116,9 @@ void engine_log(const Level &, const RunFacts &f, Lines &out) {
         if (same != distinct.end()) ++same->count;
         else distinct.push_back(Distinct{line.kind, line.text, 1});
     }
+    // The most frequent first; among as frequent, the first to come.
+    std::stable_sort(distinct.begin(), distinct.end(),
+                     [](const Distinct &x, const Distinct &y) { return x.count > y.count; });
     out.push_back("engine log: " + std::to_string(errors) + " errors, " + std::to_string(warnings) + " warnings" +
                   (f.log_file.empty() ? "" : " (the whole log is in " + f.log_file + ")"));
     for (size_t i = 0; i < distinct.size() && i < kShown; ++i)

@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -335,6 +336,16 @@ TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
         EXPECT_EQ(std::count(log.begin(), log.end(), m[2].str()), std::stoi(m[1])) << l;
     }
     EXPECT_GT(shown, 0) << r.out;
+    // The error the log holds most often is among them, with its count.
+    std::map<std::string, int> counts;
+    for (const std::string &l : log)
+        if (l.rfind("error: ", 0) == 0) ++counts[l];
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto &x, const auto &y) { return x.second < y.second; });
+    ASSERT_NE(most, counts.end());
+    EXPECT_GT(most->second, 1);
+    EXPECT_NE(r.out.find("  " + std::to_string(most->second) + "x " + most->first + "\n"), std::string::npos)
+        << most->first << "\n" << r.out;
 
     // Without --log the summary says how to get the rest.
     Outcome plain = run({"--frames", "30"});
