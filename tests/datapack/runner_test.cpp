@@ -454,7 +454,7 @@ TEST_F(RunnerTest, TheSummaryAndTheTraceFollowEveryUnit) {
 
 // ---- the picture, pixel by pixel ----
 
-// 64 x 32: a floor and a wall, a spike tile, a lava tile, a walker going right, the player's start.
+// 128 x 32: a floor and a wall, a spike tile, a lava tile, a walker going right, the player's start.
 const char *const kTinyLevel = R"([gd_scene load_steps=4 format=2]
 
 [ext_resource path="res://native/GameArea.gdns" type="Script" id=1]
@@ -473,13 +473,13 @@ areaName = "tiny"
 tile_set = SubResource( 1 )
 cell_size = Vector2( 8, 8 )
 format = 1
-tile_data = PoolIntArray( 0, 0, 0, 65536, 0, 0, 131072, 0, 0, 131079, 5, 0, 196608, 0, 0, 196609, 0, 0, 196610, 0, 0, 196611, 0, 0, 196612, 0, 0, 196613, 0, 0, 196614, 0, 0, 196615, 0, 0 )
+tile_data = PoolIntArray( 0, 0, 0, 65536, 0, 0, 131072, 0, 0, 131087, 5, 0, 196608, 0, 0, 196609, 0, 0, 196610, 0, 0, 196611, 0, 0, 196612, 0, 0, 196613, 0, 0, 196614, 0, 0, 196615, 0, 0, 196616, 0, 0, 196617, 0, 0, 196618, 0, 0, 196619, 0, 0, 196620, 0, 0, 196621, 0, 0, 196622, 0, 0, 196623, 0, 0 )
 
 [node name="AnimMap" type="TileMap" parent="."]
 tile_set = SubResource( 2 )
 cell_size = Vector2( 8, 8 )
 format = 1
-tile_data = PoolIntArray( 65543, 1, 0 )
+tile_data = PoolIntArray( 65551, 1, 0 )
 
 [node name="Npcs" type="Node2D" parent="."]
 
@@ -490,7 +490,7 @@ position = Vector2( 12, 16 )
 speed = 32
 
 [node name="StartingPosition" type="Position2D" parent="."]
-position = Vector2( 52, 16 )
+position = Vector2( 72, 16 )
 )";
 
 // The help's legend: "#rrggbb" by what it marks.
@@ -527,42 +527,52 @@ TEST_F(RunnerTest, ThePictureShowsWhatItsLegendSaysAndThePathsWalked) {
 
     std::string data = data_pack_with_level("tiny", kTinyLevel);
     std::string trace = dir + "/t.jsonl";
-    Outcome r = run({"--data", data, "--frames", "60", "--png", dir + "/p", "--png-every", "30", "--trace", trace});
+    std::string input = file("walk.txt", "0-19 move_right\n");
+    Outcome r = run({"--data", data, "--frames", "60", "--input", input, "--png", dir + "/p", "--png-every", "30",
+                     "--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<json> lines = trace_of(trace);
     ASSERT_EQ(lines.size(), 61u);
-    ASSERT_EQ(lines[0]["units"].size(), 1u) << lines[0];
-    auto where = [&](size_t frame) {
-        const json &at = lines[frame]["units"][0]["position"];
-        return std::make_pair(at[0].get<double>(), at[1].get<double>());
+    using Place = std::pair<double, double>;
+    auto walker = [&](size_t frame) {
+        for (const json &u : lines[frame]["units"])
+            if (u.at("name") == "Walker") return Place(u["position"][0], u["position"][1]);
+        ADD_FAILURE() << "no walker in " << lines[frame];
+        return Place(-100, -100);
     };
-    auto [x0, y0] = where(0);
-    auto [x30, y30] = where(30);
-    auto [x60, y60] = where(60);
+    auto player = [&](size_t frame) {
+        const json &at = lines[frame]["player"].at("position");
+        return Place(at[0], at[1]);
+    };
+    auto [x0, y0] = walker(0);
+    auto [x30, y30] = walker(30);
+    auto [x60, y60] = walker(60);
+    auto [p0x, p0y] = player(0);
+    auto [px, py] = player(60);
     ASSERT_GT(x60 - x0, 16) << "the walker should walk right";
-    const json &player = lines[60]["player"].at("position");
-    double px = player[0], py = player[1];
 
     eng::Ref<eng::Image> end = eng::load_png(dir + "/p/level.png");
     ASSERT_TRUE(end.is_valid());
-    ASSERT_EQ(end->get_width(), 64);
+    ASSERT_EQ(end->get_width(), 128);
     ASSERT_EQ(end->get_height(), 32);
     const struct {
         double x, y;
         const char *what;
     } pixels[] = {
-        {4, 4, "solid tile"},                             // the wall's top cell
-        {30, 28, "solid tile"},                           // the floor
-        {60, 20, "spike tile (ids 5, 6, 13, 14)"},        // cell (7, 2)
-        {60, 12, "\"AnimMap\" tile (lava)"},              // cell (7, 1)
-        {30, 4, "background (no tile)"},
-        {x0, y0, "unit's path"},                          // where the walker started
-        {(x0 + x60) / 2, y0, "unit's path"},              // and on its way
+        {4, 4, "solid tile"},                      // the wall's top cell
+        {60, 28, "solid tile"},                    // the floor
+        {124, 20, "spike tile (ids 5, 6, 13, 14)"}, // cell (15, 2)
+        {124, 12, "\"AnimMap\" tile (lava)"},       // cell (15, 1)
+        {60, 4, "background (no tile)"},
+        {x0, y0, "unit's path"},                   // where the walker started
+        {(x0 + x60) / 2, y0, "unit's path"},       // and on its way
         {x60, y60, "unit, where it ends (7x7 square)"},
-        {px, py, "player's path"},                        // a player that has not moved: its path is its start
+        {p0x, p0y, "player's path"},               // where the player started
+        {p0x + 2, p0y + 2, "starting position"},   // under the path
         {px + 3, py, "player, where it ends (7x7 outline)"},
-        {px + 2, py + 2, "starting position"},            // under the path, inside the outline
     };
+    ASSERT_GT(px - p0x, 8) << "the player should walk right";
+    EXPECT_EQ(hex_at(end, (p0x + px) / 2, p0y), colour("player's path"));
     for (const auto &p : pixels) {
         SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
         EXPECT_EQ(hex_at(end, p.x, p.y), colour(p.what));
