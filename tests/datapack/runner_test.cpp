@@ -329,7 +329,7 @@ TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
 
     // Each distinct line the summary shows is in the log as often as it says.
     int shown = 0;
-    std::regex distinct(R"(^  (\d+)x (error: .*)$)");
+    std::regex distinct(R"(^  (\d+)x ((?:error|warning): .*)$)");
     for (const std::string &l : lines_of(r.out)) {
         if (!std::regex_match(l, m, distinct)) continue;
         ++shown;
@@ -347,9 +347,13 @@ TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
     EXPECT_NE(r.out.find("  " + std::to_string(most->second) + "x " + most->first + "\n"), std::string::npos)
         << most->first << "\n" << r.out;
 
-    // Without --log the summary says how to get the rest.
+    // Without --log the summary says how to get the rest, if there is more.
     Outcome plain = run({"--frames", "30"});
-    EXPECT_NE(plain.out.find("--log FILE writes them all"), std::string::npos) << plain.out;
+    std::set<std::string> all_distinct;
+    for (const std::string &l : log)
+        if (l.rfind("error: ", 0) == 0 || l.rfind("warning: ", 0) == 0) all_distinct.insert(l);
+    EXPECT_EQ(plain.out.find("--log FILE writes them all") != std::string::npos, all_distinct.size() > size_t(shown))
+        << plain.out;
 }
 
 // The classes `--classes` lists: the ones the library registers now.
