@@ -4,6 +4,7 @@
 #include "core/GameEntity.hpp"
 #include "core/PelkoNative.hpp"
 #include "core/Registration.hpp"
+#include "ui/AchievementsCore.hpp"
 #include "ui/HUD.hpp"
 #include "ui/MapHelper.hpp"
 #include "units/NPC.hpp"
@@ -60,6 +61,7 @@ template <class T, class FamilyBase, Init init> ClassEntry familyEntry() { retur
 // Registration order is fixed: a class follows the registered class it extends. One row a class.
 void registerClasses() {
     const ClassEntry classes[] = {
+        entry<AchievementsCore, Init::runs>(),
         entry<GameArea, Init::runs>(),
         entry<GameEntity, Init::runs>(),
         entry<GameObject, Init::skipped>(),

@@ -22,6 +22,7 @@ struct ClassRow {
 };
 
 const ClassRow kClassTable[] = {
+    {"AchievementsCore", "Node", 16, 0, 0},
     {"GameArea", "Node2D", 71, 4, 1},
     {"GameEntity", "Node2D", 1, 0, 0},
     {"GameObject", "Node2D", 15, 0, 0},
