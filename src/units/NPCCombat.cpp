@@ -28,7 +28,7 @@ void NPC::_onDamageArea_bodyEnter(godot::Object *body) {
     if (godot::String(node->get_meta("group")) != godot::String("spell")) return;
     auto *caster = asNode<godot::Node>(callByName(node, "getCaster"));
     // An ally's own spell leaves from inside its body: it neither hurts it nor ends there.
-    if (caster == this) return;
+    if (caster && caster->get_instance_id() == get_instance_id()) return;
     float damage = float(callByName(node, "getDamage"));
     hit(damage, caster);
     callByName(node, "onHit", this);

@@ -30,7 +30,7 @@ int NpcTest::played(eng::Node *unit, const char *sound) {
     return p ? p->voice().play_count : -1;
 }
 
-void NpcTest::nextDrawIs(int value) {
+void nextDrawIs(int value) {
     // Found by trying seeds, so the test does not depend on how the generator is built.
     for (uint32_t s = 0;; ++s) {
         pelko::Random::seed(s);

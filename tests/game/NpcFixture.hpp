@@ -43,8 +43,9 @@ protected:
     static std::vector<std::string> logOf(const std::set<std::string> &nodes);
     static int played(eng::Node *unit, const char *sound);
     static bool alive(uint64_t id) { return eng::ObjectDB::get(id) != nullptr; }
-    // The next draw of the library's generator becomes `value` (0..32767).
-    static void nextDrawIs(int value);
 };
+
+// The next draw of the library's generator becomes `value` (0..32767).
+void nextDrawIs(int value);
 
 } // namespace testing_support
