@@ -87,8 +87,6 @@ const PlayerFieldRow kPlayerFields[] = {
      }},
     {"health", [](const Level &, Object *p) { return value(ask(p, "getHealth")); }},
     {"gold", [](const Level &, Object *p) { return value(ask(p, "getGold")); }},
-    {"score", [](const Level &, Object *p) { return value(ask(p, "getScore")); }},
-    {"lives", [](const Level &, Object *p) { return value(ask(p, "getLifes")); }},
 };
 
 // ---- the display's counters, as its labels show them ----
@@ -113,7 +111,7 @@ const std::vector<TraceFieldRow> &trace_table() {
         {"frame", "physics frames run so far; 0 is the level as built",
          [](const Level &, int64_t frame) -> Json { return frame; }},
         {"player",
-         "null without a player; else position [x, y] in the area, velocity [x, y], health, gold, score, lives "
+         "null without a player; else position [x, y] in the area, velocity [x, y], health, gold "
          "(null where the player does not answer)",
          [](const Level &l, int64_t) -> Json {
              if (!l.player) return nullptr;

@@ -121,7 +121,7 @@ TEST_F(RunnerTest, TheSameArgumentsGiveTheSameTraceByteForByte) {
         ASSERT_TRUE(l.at("player").is_object()) << l;
         const json &p = l["player"];
         ASSERT_TRUE(p.at("position").is_array()) << p;
-        for (const char *key : {"velocity", "health", "gold", "score", "lives"}) ASSERT_TRUE(p.contains(key)) << key;
+        for (const char *key : {"velocity", "health", "gold"}) ASSERT_TRUE(p.contains(key)) << key;
         ASSERT_TRUE(l.at("units").is_array());
         ASSERT_TRUE(l.at("objects").is_number_integer());
         ASSERT_TRUE(l.contains("display"));
