@@ -1,6 +1,6 @@
-// The demo level's walkers with the library linked in: the library's unit body under the data
-// pack's walker script patrols a ledge, walks off another and falls, jumps the lava pit, and one
-// standing on the hazard spot is hurt every second until it dies.
+// The demo level's units with the library linked in: an enemy patrols a ledge; the library's unit
+// body under the data pack's walker script walks off another ledge and falls, jumps the lava pit,
+// and one standing on the hazard spot is hurt every second until it dies.
 
 #include "DemoFixture.hpp"
 
@@ -100,6 +100,10 @@ TEST_F(DemoUnitsTest, TheLevelHoldsItsWalkersAsUnitsWithTheirBehaviour) {
         EXPECT_EQ(eng::to_object(u->call("getExtraScript")), script(u));
         EXPECT_EQ(u->call("get_collision_layer"), Variant(int64_t(8)));
         EXPECT_EQ(u->call("get_collision_mask"), Variant(int64_t(1)));
+        // The patroller is a real enemy; the others are plain units under the walker script.
+        bool enemy = std::string(name) == "Patroller";
+        EXPECT_EQ(u->has_method("isNpc") && bool(u->call("isNpc")), enemy);
+        if (enemy) EXPECT_EQ(String(u->get_meta("group")), String("enemy"));
     }
     EXPECT_EQ(double(unit("Victim")->call("getHealth")), 100.0);
     // The follower is an allied character.
@@ -114,20 +118,29 @@ TEST_F(DemoUnitsTest, TheLevelHoldsItsWalkersAsUnitsWithTheirBehaviour) {
 TEST_F(DemoUnitsTest, ThePatrollerTurnsAtBothEndsOfItsLedgeAndStaysOnIt) {
     Track t = play({"Patroller"}, 600)[0];
     eng::Node2D *u = unit("Patroller");
-    // The ledge's tiles run from x 240 to 304, its top at y 120.
-    EXPECT_LT(t.minX(), 246);
-    EXPECT_GT(t.maxX(), 298);
+    // The ledge's tiles run from x 240 to 304, its top at y 120. The enemy's own ledge probes turn
+    // it a few units short of each end, where the walker's turned it too.
+    EXPECT_LT(t.minX(), 250);
+    EXPECT_GT(t.maxX(), 294);
     EXPECT_GE(t.minX(), 240);
     EXPECT_LE(t.maxX(), 304);
     EXPECT_EQ(t.maxY(), 112);
+    for (const Vector2 &p : t.at) ASSERT_EQ(p.y, 112) << "never left the ledge";
     EXPECT_TRUE(bool(u->call("isOnGround")));
+    // Turns, read from the way it went: at both ends, over and over.
     int turns = 0;
-    for (const std::string &a : actions(u)) {
-        EXPECT_NE(parse(a).name, "fall") << joined(actions(u));
-        if (a == "turn(ledge)") ++turns;
+    float way = 0;
+    for (size_t i = 1; i < t.at.size(); ++i) {
+        float dx = t.at[i].x - t.at[i - 1].x;
+        if (dx == 0) continue;
+        if (way != 0 && (dx > 0) != (way > 0)) ++turns;
+        way = dx;
     }
-    EXPECT_GE(turns, 3) << joined(actions(u));
-    EXPECT_EQ(int(script(u)->call("getTurnCount")), turns);
+    EXPECT_GE(turns, 3);
+    // Driven by its behaviour script through the verbs.
+    Dictionary verbs = script(u)->call("getVerbCounts");
+    EXPECT_EQ(int(verbs.get("doPatrol", 0)), int(script(u)->call("getThinkCount")));
+    EXPECT_GT(int(verbs.get("doPatrol", 0)), 500);
 }
 
 TEST_F(DemoUnitsTest, TheFallerWalksOffItsLedgeAndLandsOnTheFloorBelow) {
