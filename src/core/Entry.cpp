@@ -14,10 +14,12 @@
 #include "world/ArrowTrap.hpp"
 #include "world/Coin.hpp"
 #include "world/Door.hpp"
+#include "world/EnemyController.hpp"
 #include "world/GameArea.hpp"
 #include "world/GameObject.hpp"
 #include "world/Lava.hpp"
 #include "world/Life.hpp"
+#include "world/PickupController.hpp"
 #include "world/Platform.hpp"
 #include "world/Portal.hpp"
 #include "world/SamplePlayer.hpp"
@@ -62,10 +64,12 @@ template <class T, class FamilyBase, Init init> ClassEntry familyEntry() { retur
 void registerClasses() {
     const ClassEntry classes[] = {
         entry<AchievementsCore, Init::runs>(),
+        entry<EnemyController, Init::skipped>(),
         entry<GameArea, Init::runs>(),
         entry<GameEntity, Init::runs>(),
         entry<GameObject, Init::skipped>(),
         entry<HUD, Init::skipped>(),
+        entry<PickupController, Init::skipped>(),
         entry<MapHelper, Init::runs>(),
         entry<PelkoNative, Init::runs>(),
         entry<SpellBasic, Init::skipped>(),

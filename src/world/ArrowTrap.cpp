@@ -1,6 +1,7 @@
 #include "world/ArrowTrap.hpp"
 
 #include "core/Calls.hpp"
+#include "core/SavedValues.hpp"
 
 #include <ResourceLoader.hpp>
 

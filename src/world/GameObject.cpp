@@ -3,8 +3,6 @@
 #include "core/Calls.hpp"
 #include "core/PelkoNative.hpp"
 
-#include <cmath>
-
 namespace pelko {
 
 void GameObject::_register_methods() {
@@ -52,14 +50,6 @@ bool GameObject::readyBase() {
 
 void GameObject::playAnimation(const char *name) {
     if (godot::AnimationPlayer *a = animPlayer.get()) a->play(name, -1, 1.0, false);
-}
-
-bool GameObject::savedNumber(const godot::Variant &value, double &out) {
-    if (value.get_type() != godot::Variant::INT && value.get_type() != godot::Variant::REAL) return false;
-    double d = value;
-    if (!std::isfinite(d)) return false;
-    out = d;
-    return true;
 }
 
 void GameObject::addProjectile(godot::Node *projectile) {

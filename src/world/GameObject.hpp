@@ -40,9 +40,6 @@ protected:
     bool readyBase();
     // Plays an animation the way every world object starts one.
     void playAnimation(const char *name);
-    // A record's number: false (and `out` untouched) for anything but a finite integer or real,
-    // so a string or a NaN in a saved game never reaches a position or a timer.
-    static bool savedNumber(const godot::Variant &value, double &out);
     // Hands a hostile projectile to the area; one the area did not take is freed, not left behind.
     void addProjectile(godot::Node *projectile);
 

@@ -1,6 +1,7 @@
 #include "world/SwingObject.hpp"
 
 #include "core/Calls.hpp"
+#include "core/SavedValues.hpp"
 
 #include <Transform2D.hpp>
 

@@ -23,10 +23,12 @@ struct ClassRow {
 
 const ClassRow kClassTable[] = {
     {"AchievementsCore", "Node", 16, 0, 0},
+    {"EnemyController", "Node2D", 8, 3, 0},
     {"GameArea", "Node2D", 71, 4, 1},
     {"GameEntity", "Node2D", 1, 0, 0},
     {"GameObject", "Node2D", 15, 0, 0},
     {"HUD", "CanvasLayer", 34, 1, 0},
+    {"PickupController", "Node2D", 7, 4, 0},
     {"MapHelper", "Node", 11, 0, 0},
     {"PelkoNative", "Node", 10, 0, 0},
     {"SpellBasic", "RigidBody2D", 14, 5, 0},
