@@ -311,8 +311,13 @@ TEST_F(RunnerTest, TheLibrarysMarksAreGatheredAndShownAfterTheSummary) {
 
 // The summary names each distinct error with its count; --log writes every line of the log.
 TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
+    // The demo level with nodes of a class the engine does not know: each is an engine error.
+    std::string level = read_text(std::string(PELKO_DATA_DIR) + "/levels/demo.tscn");
+    for (const char *ghost : {"Ghost", "Wraith"})
+        level += std::string("\n[node name=\"") + ghost + "\" type=\"NoSuchClass\" parent=\".\"]\n";
+    std::string data = data_pack_with_level("haunted", level);
     std::string log_path = dir + "/engine.log";
-    Outcome r = run({"--frames", "30", "--log", log_path});
+    Outcome r = run({"--data", data, "--frames", "30", "--log", log_path});
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
     std::string head = line_starting(r.out, "engine log: ");
@@ -347,7 +352,7 @@ TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
         << most->first << "\n" << r.out;
 
     // Without --log the summary says how to get the rest, if there is more.
-    Outcome plain = run({"--frames", "30"});
+    Outcome plain = run({"--data", data, "--frames", "30"});
     std::set<std::string> all_distinct;
     for (const std::string &l : log)
         if (l.rfind("error: ", 0) == 0 || l.rfind("warning: ", 0) == 0) all_distinct.insert(l);
