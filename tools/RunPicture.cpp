@@ -21,8 +21,21 @@ namespace {
 
 // Rows of the legend, by what they mark; the picture and the help text both read them.
 enum Mark {
-    kBackground, kWall, kHazardTile, kAnimatedTile, kDestructibleTile, kCoin, kHeart, kDoor, kSaveArea, kOtherObject,
-    kStart, kUnit, kUnitPath, kPlayer, kPlayerPath,
+    kBackground,
+    kWall,
+    kHazardTile,
+    kAnimatedTile,
+    kDestructibleTile,
+    kCoin,
+    kHeart,
+    kDoor,
+    kSaveArea,
+    kOtherObject,
+    kStart,
+    kUnit,
+    kUnitPath,
+    kPlayer,
+    kPlayerPath,
 };
 
 const std::vector<LegendEntry> kLegend = {
@@ -202,8 +215,10 @@ bool write_level_picture(const Level &level, const Paths &paths, const std::stri
 
 bool write_map_pictures(const Level &level, const std::string &dir, std::vector<std::string> *written,
                         std::string *error) {
-    // The map's layers as MapHelper painted them; nothing while the map has no textures yet.
+    // The map's layers as MapHelper painted them, then all four as the player sees them, each over
+    // the one before; nothing while the map has no textures yet.
     Node *map = level.tree->get_root()->get_node_or_null(eng::NodePath("Root/Map/MiniMap"));
+    eng::Ref<eng::Image> composite;
     for (const char *layer : {"Back", "Static", "Anim", "Fog"}) {
         auto *sprite = map ? eng::object_cast<eng::Sprite>(map->get_node_or_null(eng::NodePath(layer))) : nullptr;
         auto *texture = sprite ? eng::object_cast<eng::ImageTexture>(sprite->get_texture().ptr()) : nullptr;
@@ -212,8 +227,22 @@ bool write_map_pictures(const Level &level, const std::string &dir, std::vector<
         std::string name = layer;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
         if (!save(image, dir + "/map_" + name + ".png", written, error)) return false;
+        if (composite.is_null()) {
+            composite = eng::Ref<eng::Image>(new eng::Image());
+            composite->copy_from(*image);
+        } else if (image->get_width() == composite->get_width() && image->get_height() == composite->get_height()) {
+            std::vector<uint8_t> out = composite->pixels();
+            const std::vector<uint8_t> &over = image->pixels();
+            for (size_t i = 0; i + 3 < out.size(); i += 4) {
+                int a = over[i + 3];
+                for (int ch = 0; ch < 3; ++ch)
+                    out[i + ch] = uint8_t((over[i + ch] * a + out[i + ch] * (255 - a)) / 255);
+                out[i + 3] = uint8_t(a + out[i + 3] * (255 - a) / 255);
+            }
+            composite->set_pixels(composite->get_width(), composite->get_height(), std::move(out));
+        }
     }
-    return true;
+    return composite.is_null() || save(composite, dir + "/map.png", written, error);
 }
 
 } // namespace runner

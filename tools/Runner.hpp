@@ -123,7 +123,8 @@ const std::vector<LegendEntry> &legend();
 // `dir/name`; the file's name goes to *written.
 bool write_level_picture(const Level &level, const Paths &paths, const std::string &dir, const std::string &name,
                          std::vector<std::string> *written, std::string *error);
-// map_*.png: the map's layer textures when the map has painted them.
+// map_*.png: the map's layer textures when the map has painted them; map.png: the four, each over
+// the one before, as the map shows them.
 bool write_map_pictures(const Level &level, const std::string &dir, std::vector<std::string> *written,
                         std::string *error);
 

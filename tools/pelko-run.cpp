@@ -136,7 +136,8 @@ const std::vector<OptionRow> &option_table() {
          [](Options &o, const std::string &v) { return folder(o.user_dir = v); }},
         {"--trace", nullptr, "FILE", "writes one JSON line per frame to FILE (fields below)",
          [](Options &o, const std::string &v) { return (o.trace_file = v, std::string()); }},
-        {"--png", nullptr, "DIR", "draws the level and the paths walked as DIR/level.png (colours below), and the map",
+        {"--png", nullptr, "DIR", "draws the level and the paths walked as DIR/level.png (colours below), the map as it shows as\n"
+         "                         DIR/map.png and its four layers as DIR/map_back, map_static, map_anim, map_fog.png",
          [](Options &o, const std::string &v) { return (o.png_dir = v, std::string()); }},
         {"--png-every", nullptr, "N", "with --png, also draws DIR/level_FRAME.png at frame 0 and every N frames",
          [](Options &o, const std::string &v) { return whole_number(v, 1, 100000000, o.png_every); }},

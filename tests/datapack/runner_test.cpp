@@ -411,6 +411,37 @@ TEST_F(RunnerTest, ThePictureOfTheLevelCoversItsTiles) {
     EXPECT_EQ(level->get_height(), 240);
 }
 
+// The map's pictures: one pixel per cell, and the composite shows the cells where the fog is cleared
+// and the fog where it is not.
+TEST_F(RunnerTest, TheMapPicturesAreItsLayersAndTheirComposite) {
+    Outcome r = run({"--frames", "30", "--png", dir + "/pictures"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, eng::Ref<eng::Image>> layer;
+    for (const char *name : {"map", "map_back", "map_static", "map_anim", "map_fog"}) {
+        layer[name] = eng::load_png(dir + "/pictures/" + name + ".png");
+        ASSERT_TRUE(layer[name].is_valid()) << name << eng::Log::errors_text();
+        EXPECT_EQ(layer[name]->get_width(), 80) << name;
+        EXPECT_EQ(layer[name]->get_height(), 30) << name;
+    }
+    int cleared = 0, fogged = 0;
+    auto px = [](const eng::Ref<eng::Image> &i, size_t at) { return &i->pixels()[at]; };
+    for (size_t at = 0; at < layer["map"]->pixels().size(); at += 4) {
+        const uint8_t *fog = px(layer["map_fog"], at), *shown = px(layer["map"], at);
+        bool objects = px(layer["map_static"], at)[3] || px(layer["map_anim"], at)[3];
+        if (fog[3] == 255) {
+            ++fogged;
+            EXPECT_TRUE(std::equal(shown, shown + 4, fog)) << at / 4;
+        } else if (fog[3] == 0 && !objects) {
+            ++cleared;
+            const uint8_t *back = px(layer["map_back"], at);
+            EXPECT_TRUE(std::equal(shown, shown + 4, back)) << at / 4;
+        }
+    }
+    // Around the player's start the map is uncovered, farther off it is not.
+    EXPECT_GT(cleared, 0);
+    EXPECT_GT(fogged, 0);
+}
+
 // Every unit, in the summary and in each trace line: name, place, health, whether it lives.
 TEST_F(RunnerTest, TheSummaryAndTheTraceFollowEveryUnit) {
     std::string trace = dir + "/t.jsonl";
