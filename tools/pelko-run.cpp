@@ -276,7 +276,7 @@ const int kFatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr size_t kFatalCount = sizeof kFatalSignals / sizeof *kFatalSignals;
 struct sigaction g_previous[kFatalCount];
 
-void on_fatal_signal(int sig) {
+void on_fatal_signal(int sig, siginfo_t *info, void *) {
     if (g_saved_stderr >= 0) {
         char buf[4096];
         if (lseek(g_gathered, 0, SEEK_SET) == 0)
@@ -286,10 +286,10 @@ void on_fatal_signal(int sig) {
         g_saved_stderr = -1;
     }
     // The handler that was there before (the default, or a sanitizer's) takes the signal again: a
-    // fault comes back when its instruction runs again, an abort is raised anew.
+    // fault comes back when its instruction runs again; a signal that was sent is sent anew.
     for (size_t i = 0; i < kFatalCount; ++i)
         if (kFatalSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
-    if (sig == SIGABRT) raise(sig);
+    if (sig == SIGABRT || !info || info->si_code <= 0) raise(sig);
 }
 
 bool start_gathering() {
@@ -313,7 +313,8 @@ bool start_gathering() {
     g_messages = messages;
     for (size_t i = 0; i < kFatalCount; ++i) {
         struct sigaction sa {};
-        sa.sa_handler = on_fatal_signal;
+        sa.sa_sigaction = on_fatal_signal;
+        sa.sa_flags = SA_SIGINFO;
         sigemptyset(&sa.sa_mask);
         sigaction(kFatalSignals[i], &sa, &g_previous[i]);
     }

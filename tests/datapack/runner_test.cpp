@@ -309,6 +309,23 @@ TEST_F(RunnerTest, TheLibrarysMarksAreGatheredAndShownAfterTheSummary) {
     EXPECT_EQ(labelled, 1) << r.out;
 }
 
+// A run that dies hands what it had gathered to its standard error first, so that nothing of what
+// the library wrote before the end is lost.
+TEST_F(RunnerTest, ARunThatDiesStillShowsWhatTheLibraryWrote) {
+    std::string trace = dir + "/t.jsonl";
+    // Killed once the trace shows that frames run: by then the library has written its marks.
+    std::string cmd = std::string(PELKO_RUNNER) + " --scene res://levels/demo.tscn --frames 100000000 --trace " +
+                      trace + " >" + dir + "/out.txt 2>" + dir + "/err.txt & pid=$!; " +
+                      "for i in $(seq 1 1200); do [ -s " + trace + " ] && break; sleep 0.05; done; " +
+                      "kill -ABRT $pid; for i in $(seq 1 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; " +
+                      "kill -KILL $pid 2>/dev/null; wait $pid; echo $? >" + dir + "/status.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(read_text(dir + "/status.txt"), "134\n"); // the abort's own end, not a tidy exit
+    std::string err = read_text(dir + "/err.txt");
+    EXPECT_EQ(err.rfind("!", 0), 0u) << err;
+    EXPECT_NE(err.find("!loader"), std::string::npos) << err;
+}
+
 // The summary names each distinct error with its count; --log writes every line of the log.
 TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
     // The demo level with nodes of a class the engine does not know: each is an engine error.
