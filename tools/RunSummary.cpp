@@ -82,6 +82,23 @@ void units(const Level &l, const RunFacts &f, Lines &out) {
     }
 }
 
+// Each door of the level, open or closed, with the saved key it opens from: a lever's value or the
+// first kill recorded under an enemy controller's name.
+void doors(const Level &l, const RunFacts &, Lines &out) {
+    Node *objects = l.area ? l.area->get_node_or_null(eng::NodePath("Objects")) : nullptr;
+    std::string line;
+    for (int64_t i = 0; objects && i < objects->get_child_count(); ++i) {
+        Node *d = objects->get_child(i);
+        if (text(ask(d, "getType")) != "door") continue;
+        std::string lever = text(d->get("leverString")), enemy = text(d->get("enemyString")), key;
+        if (!lever.empty()) key += "lever " + lever;
+        if (!enemy.empty()) key += std::string(key.empty() ? "" : ", ") + "kill of " + enemy;
+        line += std::string(line.empty() ? "" : ", ") + d->get_name().std_str() +
+                (bool(ask(d, "isOpen")) ? " open" : " closed") + (key.empty() ? "" : " (" + key + ")");
+    }
+    if (!line.empty()) out.push_back("doors: " + line);
+}
+
 void display(const Level &l, const RunFacts &f, Lines &out) {
     Json d = trace_record(l, f.frames)["display"];
     if (d.is_null()) return;
@@ -135,7 +152,7 @@ void pictures(const Level &, const RunFacts &f, Lines &out) {
 
 using Section = void (*)(const Level &, const RunFacts &, Lines &);
 const Section kSections[] = {
-    header, input, loading, player, units, display, unattached, engine_log, pictures,
+    header, input, loading, player, units, doors, display, unattached, engine_log, pictures,
 };
 
 const char *kind_name(eng::LogLine::Kind k) {

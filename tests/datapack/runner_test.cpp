@@ -140,6 +140,14 @@ TEST_F(RunnerTest, WithoutArgumentsItPlaysTheDemoLevelWithTheBuiltInScript) {
     EXPECT_GT(lines.front().at("objects").get<int>(), 0);
 }
 
+// Each door with its state and the saved key that would open it; the demo starts with neither key.
+TEST_F(RunnerTest, TheSummaryTellsEachDoorsStateAndKey) {
+    Outcome r = run({"--frames", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(line_starting(r.out, "doors: "),
+              "doors: Door closed (lever demo_lever), GuardDoor closed (kill of demo_PatrolSpawn)");
+}
+
 // The frame the summary names is the first one after which the loader's hand-shake had completed:
 // one frame fewer and it is not done yet; none at all is the level as built.
 TEST_F(RunnerTest, TheSummaryTellsAtWhichFrameTheAreaFinishedLoading) {
