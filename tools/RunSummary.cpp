@@ -79,6 +79,9 @@ void units(const Level &l, const RunFacts &f, Lines &out) {
         Variant alive = ask(u, "isAlive");
         if (alive.get_type() == Variant::BOOL) line += bool(alive) ? " alive" : " dead";
         out.push_back(line);
+        // A character says which side it is on and what it is doing.
+        if (u->has_meta("group"))
+            out.push_back("    " + text(u->get_meta("group")) + ", showing \"" + text(ask(u, "getCurrentAnimation")) + "\"");
     }
 }
 

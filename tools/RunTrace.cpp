@@ -69,6 +69,11 @@ const UnitFieldRow kUnitFields[] = {
     {"position", position},
     {"health", [](const Level &, Node *u) { return value(ask(u, "getHealth")); }},
     {"alive", [](const Level &, Node *u) { return value(ask(u, "isAlive")); }},
+    // A character's side and what it is doing, as its animation shows it; null for plain units.
+    {"group", [](const Level &, Node *u) -> Json {
+         return u->has_meta("group") ? value(u->get_meta("group")) : Json(nullptr);
+     }},
+    {"shows", [](const Level &, Node *u) { return value(ask(u, "getCurrentAnimation")); }},
 };
 
 // ---- the player ----
@@ -119,7 +124,8 @@ const std::vector<TraceFieldRow> &trace_table() {
              for (const PlayerFieldRow &f : kPlayerFields) p[f.name] = f.read(l, l.player);
              return p;
          }},
-        {"units", "every unit under the area in tree order: name, position [x, y] in the area, health, alive",
+        {"units", "every unit under the area in tree order: name, position [x, y] in the area, health, alive, group "
+         "(\"enemy\" or \"ally\"; null for a plain unit) and the animation it shows",
          [](const Level &l, int64_t) {
              Json all = Json::array();
              for (Node *u : units_of(l)) {

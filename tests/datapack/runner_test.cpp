@@ -516,6 +516,14 @@ TEST_F(RunnerTest, TheSummaryAndTheTraceFollowEveryUnit) {
     EXPECT_EQ(rows[4][3], "200");
     EXPECT_EQ(rows[6][2], "540");
     EXPECT_EQ(rows[6][3], "200");
+    // The characters tell their side and what they show, in both; plain units have no side.
+    EXPECT_EQ(last[1].at("group"), "enemy");
+    EXPECT_EQ(last[2].at("group"), "ally");
+    EXPECT_EQ(last[3].at("group"), "enemy");
+    EXPECT_EQ(last[3].at("shows"), "Walk") << "the ledge's patroller walks its ledge";
+    EXPECT_TRUE(last[4].at("group").is_null());
+    EXPECT_NE(r.out.find("\n    enemy, showing \"Walk\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n    ally, showing \""), std::string::npos) << r.out;
 }
 
 // ---- the picture, pixel by pixel ----
