@@ -38,6 +38,7 @@ void register_scripts() {
     CasterScript::register_class();
     WalkerScript::register_class();
     HazardScript::register_class();
+    MineDriftScript::register_class();
 }
 
 namespace {

@@ -206,4 +206,27 @@ void HazardScript::strike() {
     }
 }
 
+// ---- sea mine drift order ----
+
+void MineDriftScript::register_class() {
+    eng::HostScriptBuilder<MineDriftScript> b(kPath, "Node");
+    b.method("_physics_process", &MineDriftScript::physicsProcess).method("isSent", &MineDriftScript::isSent);
+    add_property(b.cls(), "mine", &MineDriftScript::mine_);
+    add_property(b.cls(), "target", &MineDriftScript::target_);
+    add_property(b.cls(), "delay", &MineDriftScript::delay_);
+    add_property(b.cls(), "explodeAfter", &MineDriftScript::explode_after_);
+}
+
+void MineDriftScript::physicsProcess(double delta) {
+    if (sent_ || !std::isfinite(delta)) return;
+    timer_ += delta;
+    if (timer_ < delay_) return;
+    sent_ = true;
+    eng::Node *mine = child_of(owner(), mine_.std_str().c_str());
+    call_if(mine, "startMotion", target_);
+    if (explode_after_ > 0) call_if(mine, "setExplodeTime", explode_after_);
+}
+
+bool MineDriftScript::isSent() const { return sent_; }
+
 } // namespace datapack

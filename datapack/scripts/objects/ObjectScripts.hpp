@@ -1,6 +1,7 @@
 #pragma once
 // The pack's own level objects, under a game area's `Objects` (and `Areas`) containers: levers,
-// save areas, things switched on and off by name, destructible blocks and area-change markers.
+// save areas, things switched on and off by name, destructible blocks, area-change markers and the
+// order that sends a sea mine drifting.
 // Each carries the metadata "type" the area's queries look for.
 
 #include "runtime/Script.hpp"
@@ -114,6 +115,26 @@ private:
     int hits_ = 0;
     eng::Array log_;
     void strike();
+};
+
+// A drift order for a sea mine: `delay` seconds after the level starts, it sends the mine at
+// `mine` (a path from it) drifting to `target` and, when `explodeAfter` is above 0, sets it to go
+// off that many seconds later. Once only.
+class MineDriftScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/mine_drift.gd";
+    static void register_class();
+
+    void physicsProcess(double delta);
+    bool isSent() const; // the order went out
+
+private:
+    eng::String mine_;
+    eng::Vector2 target_;
+    double delay_ = 1.0;
+    double explode_after_ = 0.0;
+    double timer_ = 0.0;
+    bool sent_ = false;
 };
 
 } // namespace datapack
