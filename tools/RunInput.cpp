@@ -9,14 +9,19 @@
 namespace runner {
 
 const char *const kBuiltInInput =
-    "# walk right along the floor, jump the floor spikes, come back a little, then on\n"
-    "0-239 move_right\n"
-    "150 jump\n"
-    "240-299 move_left\n"
-    "300-599 move_right\n"
-    "330 jump\n"
-    "420 attack\n"
-    "480 jump\n";
+    "# The demo at 60 frames a second (the level fades in for its first half second).\n"
+    "# Run right: a jump and a double jump for the coin up high, down by the save area.\n"
+    "0-98 move_right\n"
+    "45-60 jump\n"
+    "68-83 jump\n"
+    "# Save the game there.\n"
+    "112 use\n"
+    "118 accept\n"
+    "# Back left over the first coin onto the trap, and stand there until it has hurt the player\n"
+    "# to death; it comes back at the save area. Then run right and jump once more.\n"
+    "130-165 move_left\n"
+    "440-500 move_right\n"
+    "460-475 jump\n";
 
 namespace {
 

@@ -59,10 +59,40 @@ void loading(const Level &l, const RunFacts &f, Lines &out) {
     out.push_back(line);
 }
 
+std::string times(int n, const char *what) {
+    return std::string(what) + " " + (n == 1 ? std::string("once") : n == 2 ? "twice" : std::to_string(n) + " times");
+}
+
+// The player's record, then in words: where it ended and in what state, what it carries, and how it
+// fared over the run.
 void player(const Level &l, const RunFacts &f, Lines &out) {
     Json record = trace_record(l, f.frames);
     out.push_back("player at frame " + std::to_string(f.frames) + ": " +
                   (record["player"].is_null() ? std::string("none") : record["player"].dump()));
+    const Json &p = record["player"];
+    if (p.is_null()) return;
+    std::string line = "player: ended";
+    if (p["position"].is_array())
+        line += " at (" + place(p["position"][0].get<double>()) + ", " + place(p["position"][1].get<double>()) + ")";
+    Variant alive = ask(l.player, "isAlive");
+    if (alive.get_type() == Variant::BOOL) line += bool(alive) ? ", alive" : ", dead";
+    if (p["health"].is_number()) {
+        line += ", health " + place(p["health"].get<double>());
+        Variant most = l.player->get("baseHP");
+        if (most.get_type() == Variant::REAL) line += " of " + place(double(most));
+    }
+    out.push_back(line);
+    std::string carries = "player:";
+    for (const char *key : {"gold", "score", "lives", "deaths"})
+        if (p[key].is_number()) carries += std::string(" ") + key + " " + place(p[key].get<double>()) + ",";
+    if (carries.back() == ',') {
+        carries.pop_back();
+        out.push_back(carries);
+    }
+    const PlayerStory &s = f.player;
+    out.push_back("player: " + (s.hurts ? times(s.hurts, "hurt") : std::string("never hurt")) + ", " +
+                  (s.deaths ? times(s.deaths, "died") : std::string("never died")) + ", " +
+                  (s.respawns ? times(s.respawns, "respawned") : std::string("never respawned")));
 }
 
 // Every unit under the area, one line each: where it stands, its health and whether it lives.
@@ -167,6 +197,19 @@ const char *kind_name(eng::LogLine::Kind k) {
 }
 
 } // namespace
+
+void PlayerStory::add(const Level &level) {
+    Variant h = ask(level.player, "getHealth");
+    if (h.get_type() != Variant::REAL && h.get_type() != Variant::INT) return;
+    double health = double(h);
+    if (seen_) {
+        if (health < last_health_) ++hurts;
+        if (last_health_ > 0 && health <= 0) ++deaths;
+        if (last_health_ <= 0 && health > 0) ++respawns;
+    }
+    seen_ = true;
+    last_health_ = health;
+}
 
 std::vector<std::string> summary_lines(const Level &level, const RunFacts &facts) {
     Lines out;

@@ -78,6 +78,17 @@ const UnitFieldRow kUnitFields[] = {
 
 // ---- the player ----
 
+// A counter the display shows, as a number: the player answers no getter for its score and lives,
+// and the display shows exactly what the player last handed it. Null without a display or a number.
+Json shown(const Level &l, const char *label) {
+    auto *text = l.hud ? eng::object_cast<eng::Label>(l.hud->get_node_or_null(eng::NodePath(label))) : nullptr;
+    if (!text) return nullptr;
+    std::string s = text->get_text().std_str();
+    char *end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    return s.empty() || *end ? Json(nullptr) : real(v);
+}
+
 using PlayerField = Json (*)(const Level &, Object *);
 struct PlayerFieldRow {
     const char *name;
@@ -92,6 +103,9 @@ const PlayerFieldRow kPlayerFields[] = {
      }},
     {"health", [](const Level &, Object *p) { return value(ask(p, "getHealth")); }},
     {"gold", [](const Level &, Object *p) { return value(ask(p, "getGold")); }},
+    {"score", [](const Level &l, Object *) { return shown(l, "MainHud/Score/Amount"); }},
+    {"lives", [](const Level &l, Object *) { return shown(l, "MainHud/Lifes/Amount"); }},
+    {"deaths", [](const Level &, Object *p) { return value(p->get("deaths")); }},
 };
 
 // ---- the display's counters, as its labels show them ----
@@ -116,8 +130,8 @@ const std::vector<TraceFieldRow> &trace_table() {
         {"frame", "physics frames run so far; 0 is the level as built",
          [](const Level &, int64_t frame) -> Json { return frame; }},
         {"player",
-         "null without a player; else position [x, y] in the area, velocity [x, y], health, gold "
-         "(null where the player does not answer)",
+         "null without a player; else position [x, y] in the area, velocity [x, y], health, gold, score and "
+         "lives (as the display shows them), deaths (null where the player does not answer)",
          [](const Level &l, int64_t) -> Json {
              if (!l.player) return nullptr;
              Json p = Json::object();

@@ -45,7 +45,9 @@ private:
     std::vector<std::string> actions_; // in order of first appearance
 };
 
-// The input the runner plays on the built-in demo: walk right, jump over the first spikes, go on.
+// The input the runner plays on the built-in demo: the player runs, jumps and double-jumps for a
+// coin, saves, takes a second coin, stands on a trap until it dies, comes back where it saved and
+// runs on.
 extern const char *const kBuiltInInput;
 
 // Hands the frame's changes to the engine as action events (Input state first, then the listeners).
@@ -83,6 +85,18 @@ struct Point {
     double x, y;
 };
 
+// How the player fared over the run, from its health frame by frame.
+struct PlayerStory {
+    int hurts = 0;    // frames on which its health dropped
+    int deaths = 0;   // alive, then dead
+    int respawns = 0; // dead, then alive
+    void add(const Level &level);
+
+private:
+    bool seen_ = false;
+    double last_health_ = 0;
+};
+
 // What the runner saw over the whole run, beyond the level's last state.
 struct RunFacts {
     std::string scene;
@@ -94,6 +108,7 @@ struct RunFacts {
     std::string picture_dir;         // "" when --png was not given
     size_t pictures = 0;
     std::string standard_error;      // what the library wrote to standard error during the run
+    PlayerStory player;
 };
 
 // The summary's lines, each section from its own function: a new line is one more row of the table

@@ -466,6 +466,7 @@ int run(const Options &o) {
     for (int64_t k = 0;; ++k) {
         runner::Level level = runner::look(tree);
         paths.add(level);
+        facts.player.add(level);
         if (facts.loading_done_frame < 0 && level.loader && level.loader->has_method("getLoadingCompleteCount") &&
             int64_t(level.loader->call("getLoadingCompleteCount")) > 0)
             facts.loading_done_frame = k;

@@ -148,6 +148,51 @@ TEST_F(RunnerTest, TheSummaryTellsEachDoorsStateAndKey) {
               "doors: Door closed (lever demo_lever), GuardDoor closed (kill of demo_PatrolSpawn)");
 }
 
+// The demo's story: the player jumps and double-jumps for a coin, saves, takes a second coin, is
+// hurt on the trap until it dies, and comes back where it saved; the trace follows it with real
+// values on every frame, and the summary tells it in words.
+TEST_F(RunnerTest, TheDemoPlayerSavesCollectsDiesOnTheTrapAndRespawnsWhereItSaved) {
+    std::string trace = dir + "/t.jsonl";
+    Outcome r = run({"--trace", trace});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<json> lines = trace_of(trace);
+    ASSERT_EQ(lines.size(), 601u);
+    double highest = 1e9, savedX = 0;
+    int deadFrames = 0;
+    for (const json &l : lines) {
+        const json &p = l.at("player");
+        ASSERT_TRUE(p.is_object()) << l;
+        for (const char *key : {"health", "gold", "score", "lives", "deaths"}) ASSERT_TRUE(p.at(key).is_number()) << key << l;
+        ASSERT_TRUE(p.at("velocity").is_array()) << l;
+        highest = std::min(highest, p["position"][1].get<double>());
+        if (p["health"].get<double>() <= 0) ++deadFrames;
+        if (l["frame"] == 115) savedX = p["position"][0].get<double>();
+    }
+    // A double jump rises higher than one jump's 22.5 units above the floor at 200.
+    EXPECT_LT(highest, 200 - 30);
+    EXPECT_GT(deadFrames, 50); // the death plays for a second
+    const json &end = lines.back()["player"];
+    EXPECT_EQ(end["gold"], 2);
+    EXPECT_EQ(end["score"], 10);
+    EXPECT_EQ(end["lives"], 3);
+    EXPECT_EQ(end["deaths"], 1);
+    EXPECT_EQ(end["health"], 3);
+    // Back at the save area (x 120), where it saved, then on to the right.
+    EXPECT_NEAR(savedX, 120, 8);
+    double respawnedAt = 0;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i - 1]["player"]["health"] == 0 && lines[i]["player"]["health"] > 0)
+            respawnedAt = lines[i]["player"]["position"][0].get<double>();
+    EXPECT_NEAR(respawnedAt, savedX, 1);
+    EXPECT_GT(end["position"][0].get<double>(), savedX + 40);
+
+    EXPECT_TRUE(std::regex_match(line_starting(r.out, "player: ended"),
+                                 std::regex(R"(player: ended at \(\d+(\.\d)?, 200\), alive, health 3 of 3)")))
+        << r.out;
+    EXPECT_EQ(line_starting(r.out, "player: gold"), "player: gold 2, score 10, lives 3, deaths 1");
+    EXPECT_EQ(line_starting(r.out, "player: hurt"), "player: hurt 3 times, died once, respawned once");
+}
+
 // The frame the summary names is the first one after which the loader's hand-shake had completed:
 // one frame fewer and it is not done yet; none at all is the level as built.
 TEST_F(RunnerTest, TheSummaryTellsAtWhichFrameTheAreaFinishedLoading) {
@@ -489,7 +534,7 @@ TEST_F(RunnerTest, TheSummaryAndTheTraceFollowEveryUnit) {
         bool alive;
     } expected[] = {{"Patroller", 3, true}, {"Caster", 2, true}, {"Follower", 5, true},
                     {"Patroller", 3, true}, {"Faller", 3, true}, {"Jumper", 3, true},
-                    {"Victim", 0, false},   {"Player", 2, true}};
+                    {"Victim", 0, false},   {"Player", 1, true}}; // two hits of the trap by then
     std::vector<json> lines = trace_of(trace);
     ASSERT_EQ(lines.size(), 301u);
     // The unit that dies stays listed: a plain unit is not removed. The enemies come on the first frame.

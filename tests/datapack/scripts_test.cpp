@@ -749,12 +749,19 @@ TEST_F(ScriptsTest, TheHazardStrikesTheLivingUnitsInReachAtItsInterval) {
     hazard->call("_physics_process", 100.0);
     EXPECT_EQ(calls_to("Near"), (std::vector<std::string>{"Near.isAlive()", "Near.forceHit(30, Hazard)"}));
     EXPECT_EQ(int(hazard->call("getHitCount")), 4);
+    // A spot for one unit alone passes the others by.
+    hazard->set("only", String("Edge"));
+    g_calls.clear();
+    hazard->call("_physics_process", 100.0);
+    EXPECT_EQ(calls_to("Near"), std::vector<std::string>{});
+    EXPECT_EQ(calls_to("Edge"), (std::vector<std::string>{"Edge.isAlive()", "Edge.forceHit(30, Hazard)"}));
+    EXPECT_EQ(int(hazard->call("getHitCount")), 5);
     // A spot without an interval, or a frame of no length, never strikes.
     for (const auto &[interval, delta] : {std::pair<double, double>{0.0, 1.0}, {1.0, 0.0}, {1.0, -5.0}}) {
         hazard->set("interval", interval);
         for (int i = 0; i < 3; ++i) hazard->call("_physics_process", delta);
     }
-    EXPECT_EQ(int(hazard->call("getHitCount")), 4);
+    EXPECT_EQ(int(hazard->call("getHitCount")), 5);
     EXPECT_EQ(Log::errors_text(), "");
 }
 

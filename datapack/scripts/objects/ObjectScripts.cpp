@@ -161,6 +161,7 @@ void HazardScript::register_class() {
     add_property(b.cls(), "interval", &HazardScript::interval_);
     add_property(b.cls(), "radius", &HazardScript::radius_);
     add_property(b.cls(), "forced", &HazardScript::forced_);
+    add_property(b.cls(), "only", &HazardScript::only_);
 }
 
 eng::Array HazardScript::getHitLog() const { return log_.duplicate(); }
@@ -189,7 +190,7 @@ void HazardScript::strike() {
         eng::Node *n = stack.back();
         stack.pop_back();
         auto *n2 = dynamic_cast<eng::Node2D *>(n);
-        if (n2 && n->has_method("isUnit") && bool(call_if(n, "isAlive")) &&
+        if (n2 && n->has_method("isUnit") && (only_.empty() || n->get_name() == only_) && bool(call_if(n, "isAlive")) &&
             double(n2->get_global_position().distance_to(at)) <= radius_)
             targets.push_back(n->get_instance_id());
         // Reversed onto the stack, so that the units are struck in tree order.

@@ -96,7 +96,8 @@ private:
 
 // A harmful spot: every `interval` seconds it hits each living unit of the area within `radius`
 // of it with `damage`, by the unit's `hit` (or `forceHit`, past the unit's hit window, when
-// `forced`). The hits that landed and what they took go to its log.
+// `forced`). With `only` set it hits just the unit of that node name ("Player"). The hits that
+// landed and what they took go to its log.
 class HazardScript : public eng::HostScript {
 public:
     static constexpr const char *kPath = "res://scripts/objects/hazard.gd";
@@ -111,6 +112,7 @@ private:
     double interval_ = 1.0;
     double radius_ = 8.0;
     bool forced_ = false;
+    eng::String only_;
     double timer_ = 0.0;
     int hits_ = 0;
     eng::Array log_;
