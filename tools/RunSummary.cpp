@@ -141,6 +141,21 @@ void display(const Level &l, const RunFacts &f, Lines &out) {
     out.push_back(line);
 }
 
+// The achievements the platform was told of, in the order they were completed.
+void achievements(const Level &l, const RunFacts &, Lines &out) {
+    eng::Object *steam = eng::to_object(ask(l.loader, "getSteam"));
+    if (!steam) return;
+    const std::string kUnlock = "setAchievement:";
+    std::string names;
+    eng::Array log = ask(steam, "getCallLog");
+    for (int i = 0; i < log.size(); ++i) {
+        std::string entry = text(log[i]);
+        if (entry.compare(0, kUnlock.size(), kUnlock) != 0) continue;
+        names += (names.empty() ? "" : ", ") + entry.substr(kUnlock.size());
+    }
+    out.push_back("achievements completed: " + (names.empty() ? std::string("none") : names));
+}
+
 void unattached(const Level &, const RunFacts &, Lines &out) {
     const auto &names = eng::unattached_scripts();
     if (names.empty()) return;
@@ -185,7 +200,7 @@ void pictures(const Level &, const RunFacts &f, Lines &out) {
 
 using Section = void (*)(const Level &, const RunFacts &, Lines &);
 const Section kSections[] = {
-    header, input, loading, player, units, doors, display, unattached, engine_log, pictures,
+    header, input, loading, player, units, doors, display, achievements, unattached, engine_log, pictures,
 };
 
 const char *kind_name(eng::LogLine::Kind k) {

@@ -108,7 +108,7 @@ const PlayerFieldRow kPlayerFields[] = {
     {"deaths", [](const Level &, Object *p) { return value(p->get("deaths")); }},
 };
 
-// ---- the display's counters, as its labels show them ----
+// ---- the display, as it shows itself ----
 
 const std::pair<const char *, const char *> kDisplayCounters[] = {
     {"gold", "MainHud/Gold/Amount"},
@@ -116,6 +116,41 @@ const std::pair<const char *, const char *> kDisplayCounters[] = {
     {"score", "MainHud/Score/Amount"},
     {"shurikens", "MainHud/Shurikens/Amount"},
 };
+
+template <class T> T *display_node(const Level &l, const std::string &path) {
+    return eng::object_cast<T>(l.hud->get_node_or_null(eng::NodePath(path.c_str())));
+}
+
+// [filled, shown]: the hearts on screen, and how many of them their fills cover (a full fill is 7 wide).
+Json hearts(const Level &l) {
+    double filled = 0;
+    int shown = 0;
+    for (int i = 1;; ++i) {
+        auto *heart = display_node<eng::CanvasItem>(l, "MainHud/Hearts/Life" + std::to_string(i));
+        if (!heart) break;
+        if (!heart->is_visible()) continue;
+        ++shown;
+        auto *fill = display_node<eng::Sprite>(l, "MainHud/Hearts/LifeFill" + std::to_string(i));
+        if (fill && fill->is_visible()) filled += fill->get_region_rect().size.x / 7.0;
+    }
+    return Json::array({real(filled), shown});
+}
+
+// The air bar's width while its frame shows at all; null once it has faded out.
+Json air(const Level &l) {
+    auto *frame = display_node<eng::CanvasItem>(l, "MainHud/Air");
+    auto *bar = display_node<eng::Control>(l, "MainHud/Air/Air");
+    if (!frame || !bar || frame->get_modulate().a <= 0) return nullptr;
+    return real(bar->get_size().x);
+}
+
+// The text of the message box while it is on screen; null otherwise.
+Json message(const Level &l) {
+    auto *box = display_node<eng::CanvasItem>(l, "Message");
+    auto *label = display_node<eng::Label>(l, "Message/Label");
+    if (!box || !label || !box->is_visible()) return nullptr;
+    return label->get_text().std_str();
+}
 
 // ---- the line ----
 
@@ -158,14 +193,19 @@ const std::vector<TraceFieldRow> &trace_table() {
                  });
              return count;
          }},
-        {"display", "null without a display; else its counters as shown: gold, lives, score, shurikens (text)",
+        {"display",
+         "null without a display; else what it shows: its counters gold, lives, score, shurikens (text), hearts "
+         "[filled, shown], air (the bar's width, null while faded out), message (the text on screen or null)",
          [](const Level &l, int64_t) -> Json {
              if (!l.hud) return nullptr;
              Json d = Json::object();
              for (const auto &c : kDisplayCounters) {
-                 auto *label = eng::object_cast<eng::Label>(l.hud->get_node_or_null(eng::NodePath(c.second)));
+                 auto *label = display_node<eng::Label>(l, c.second);
                  d[c.first] = label ? Json(label->get_text().std_str()) : Json(nullptr);
              }
+             d["hearts"] = hearts(l);
+             d["air"] = air(l);
+             d["message"] = message(l);
              return d;
          }},
     };

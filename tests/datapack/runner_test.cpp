@@ -124,8 +124,14 @@ TEST_F(RunnerTest, TheSameArgumentsGiveTheSameTraceByteForByte) {
         for (const char *key : {"velocity", "health", "gold"}) ASSERT_TRUE(p.contains(key)) << key;
         ASSERT_TRUE(l.at("units").is_array());
         ASSERT_TRUE(l.at("objects").is_number_integer());
-        ASSERT_TRUE(l.contains("display"));
+        ASSERT_TRUE(l.at("display").is_object()) << l;
+        for (const char *key : {"gold", "lives", "score", "shurikens", "hearts", "air", "message"})
+            ASSERT_TRUE(l["display"].contains(key)) << key;
     }
+    // The player starts with three full hearts, the air bar faded out and no message.
+    EXPECT_EQ(lines.front()["display"]["hearts"], json::array({3.0, 3}));
+    EXPECT_TRUE(lines.front()["display"]["air"].is_null());
+    EXPECT_TRUE(lines.front()["display"]["message"].is_null());
 }
 
 TEST_F(RunnerTest, WithoutArgumentsItPlaysTheDemoLevelWithTheBuiltInScript) {
@@ -134,6 +140,8 @@ TEST_F(RunnerTest, WithoutArgumentsItPlaysTheDemoLevelWithTheBuiltInScript) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("level \"demo\", 600 frames"), std::string::npos) << r.out;
     EXPECT_EQ(line_starting(r.out, "input: "), "input: built-in script");
+    // Entering the level and the first coin on the way.
+    EXPECT_EQ(line_starting(r.out, "achievements "), "achievements completed: DEMO_VISITED, FIRST_GOLD");
     std::vector<json> lines = trace_of(trace);
     ASSERT_EQ(lines.size(), 601u);
     // The level's world objects are counted from the level as built on.
