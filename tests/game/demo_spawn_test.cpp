@@ -97,3 +97,17 @@ TEST_F(DemoSpawnTest, TheHeartsControllerKeepsToItsGameModes) {
         EXPECT_EQ(spawned("Pickups", "Heart").size(), c.heart ? 1u : 0u);
     }
 }
+
+TEST_F(DemoSpawnTest, APatrollerReplacedWhileDyingReportsNoKill) {
+    std::vector<eng::Node2D *> first = spawned("Enemies", "Patroller");
+    ASSERT_EQ(first.size(), 1u);
+    uint64_t firstId = first[0]->get_instance_id();
+    first[0]->call("decreaseHealth", 1000.0);
+    // Replaced before its death is over, as when the player dies during its battle.
+    area()->get_node(NodePath("Controllers/PatrolSpawn"))->call("reSpawn");
+    ASSERT_GE(runUntil(5, [&] { return eng::ObjectDB::get(firstId) == nullptr; }), 0);
+    EXPECT_FALSE(bool(data()->call("hasGameData", "demo_PatrolSpawn")));
+    std::vector<eng::Node2D *> fresh = spawned("Enemies", "Patroller");
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_GT(double(fresh[0]->call("getHealth")), 0.0);
+}
