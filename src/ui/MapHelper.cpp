@@ -54,15 +54,9 @@ void MapHelper::_init() {
 void MapHelper::init(godot::Object *mapScene) {
     auto *scene = godot::Object::cast_to<godot::Node>(mapScene);
     godot::SceneTree *tree = scene && scene->is_inside_tree() ? scene->get_tree() : nullptr;
-    if (!tree) {
-        failMark("!tree");
-        return;
-    }
+    if (!tree) return failMark("!tree");
     godot::Viewport *root = tree->get_root();
-    if (!root) {
-        failMark("!root");
-        return;
-    }
+    if (!root) return failMark("!root");
     data.set(getChildAs<godot::Node>(root, "data"));
     loader.set(getChildAs<godot::Node>(root, "loader"));
     if (godot::Object *l = loader.get()) {

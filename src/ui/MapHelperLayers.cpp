@@ -132,10 +132,7 @@ void MapHelper::plotObject(godot::Node2D *object) {
 }
 
 void MapHelper::drawStaticLayer() {
-    if (!loader) {
-        failMark("!loader");
-        return;
-    }
+    if (!loader) return failMark("!loader");
     PelkoNative *root = PelkoNative::instance();
     godot::Object *area = root ? root->getArea() : nullptr;
     if (!area) return;
