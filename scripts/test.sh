@@ -35,8 +35,17 @@ phase() {
   fi
   printf '%-16s %-28s %4d s   %s\n' "$name" "$result" $((SECONDS - start)) "$log"
   if [ "$status" -ne 0 ]; then
-    echo "---- the last lines of $log ----"
-    tail -n 80 "$log"
+    if grep -q 'tests passed, .* tests failed out of' "$log"; then
+      # The failed tests' own output: from each "***Failed" line to the next test's line.
+      echo "---- the failed tests, from $log ----"
+      awk '/\*\*\*(Failed|Exception|Timeout)|Subprocess aborted|Not Run/ { on = 1 }
+           on && /^ *Start +[0-9]+:|^ *[0-9]+\/[0-9]+ Test +#[0-9]+: .* Passed/ { on = 0 }
+           /The following tests FAILED/ { rest = 1 }
+           on || rest' "$log" | head -n 400
+    else
+      echo "---- the last lines of $log ----"
+      tail -n 80 "$log"
+    fi
     echo "tests: $passed passed, $((failed > 0 ? failed : 1)) failed"
     exit 1
   fi
