@@ -132,6 +132,13 @@ void doors(const Level &l, const RunFacts &, Lines &out) {
     if (!line.empty()) out.push_back("doors: " + line);
 }
 
+void traps(const Level &, const RunFacts &f, Lines &out) {
+    Lines lines = f.traps.lines();
+    if (lines.empty()) return;
+    out.push_back("traps and platforms:");
+    out.insert(out.end(), lines.begin(), lines.end());
+}
+
 void display(const Level &l, const RunFacts &f, Lines &out) {
     Json d = trace_record(l, f.frames)["display"];
     if (d.is_null()) return;
@@ -200,7 +207,7 @@ void pictures(const Level &, const RunFacts &f, Lines &out) {
 
 using Section = void (*)(const Level &, const RunFacts &, Lines &);
 const Section kSections[] = {
-    header, input, loading, player, units, doors, display, achievements, unattached, engine_log, pictures,
+    header, input, loading, player, units, doors, traps, display, achievements, unattached, engine_log, pictures,
 };
 
 const char *kind_name(eng::LogLine::Kind k) {

@@ -97,6 +97,26 @@ private:
     double last_health_ = 0;
 };
 
+// What the level's platforms, spike traps, arrow traps and sea mines did, watched once a frame.
+struct TrapWatch {
+    struct Trap {
+        std::string kind; // the object's "type"
+        bool seen = false;
+        Point from{0, 0}, to{0, 0};   // where it stood at the first and the last look
+        int count = 0;                // frames carrying the player, hits on it, arrows shot, warning beeps
+        double low = 0, high = 0;     // a platform: the player's lowest and highest place while carried
+        double reach = 0;             // an arrow trap: the farthest an arrow got from it
+        std::vector<uint64_t> spikes; // a sea mine: the spikes seen in flight
+        bool burst = false;
+    };
+    std::map<std::string, Trap> traps;
+    std::vector<std::string> order; // names in order of first sight
+    bool has_health = false;
+    double last_health = 0; // the player's, at the last look: a drop is a hit
+    void add(const Level &level);
+    std::vector<std::string> lines() const; // one per object, in words
+};
+
 // What the runner saw over the whole run, beyond the level's last state.
 struct RunFacts {
     std::string scene;
@@ -109,6 +129,7 @@ struct RunFacts {
     size_t pictures = 0;
     std::string standard_error;      // what the library wrote to standard error during the run
     PlayerStory player;
+    TrapWatch traps;
 };
 
 // The summary's lines, each section from its own function: a new line is one more row of the table

@@ -467,6 +467,7 @@ int run(const Options &o) {
         runner::Level level = runner::look(tree);
         paths.add(level);
         facts.player.add(level);
+        facts.traps.add(level);
         if (facts.loading_done_frame < 0 && level.loader && level.loader->has_method("getLoadingCompleteCount") &&
             int64_t(level.loader->call("getLoadingCompleteCount")) > 0)
             facts.loading_done_frame = k;

@@ -201,6 +201,36 @@ TEST_F(RunnerTest, TheDemoPlayerSavesCollectsDiesOnTheTrapAndRespawnsWhereItSave
     EXPECT_EQ(line_starting(r.out, "player: hurt"), "player: hurt 3 times, died once, respawned once");
 }
 
+// What the demo's traps and platform did, in words, on a walk that takes the player to them: it
+// passes the spike trap and the mine, waits, and jumps onto the platform at its lowest.
+TEST_F(RunnerTest, TheSummaryTellsWhatThePlatformAndTheTrapsDid) {
+    std::string input = file("traps.txt", "0-249 move_right\n45-60 jump\n404-418 move_right\n404-412 jump\n");
+    Outcome r = run({"--input", input});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    std::string platform = line_starting(r.out, "  Platform: ");
+    ASSERT_TRUE(std::regex_match(platform, m,
+                                 std::regex(R"(  Platform: carried the player for (\d+) frames, between y ([\d.]+) and ([\d.]+))")))
+        << r.out;
+    EXPECT_GT(std::stoi(m[1]), 100);
+    EXPECT_GT(std::stod(m[2]), 198);
+    EXPECT_NEAR(std::stod(m[3]), 136, 1) << "up to the top of its path";
+    EXPECT_EQ(line_starting(r.out, "  SpikeTrap: "), "  SpikeTrap: hurt the player 1 time");
+    std::string arrows = line_starting(r.out, "  ArrowTrap: ");
+    ASSERT_TRUE(std::regex_match(arrows, m,
+                                 std::regex(R"(  ArrowTrap: shot (\d+) arrows, which faded at most ([\d.]+) units from it)")))
+        << r.out;
+    EXPECT_GE(std::stoi(m[1]), 3);
+    EXPECT_LE(std::stod(m[2]), 140); // by the pillar's face, 132 units to the trap's left
+    std::string mine = line_starting(r.out, "  SeaMine: ");
+    ASSERT_TRUE(std::regex_match(
+        mine, m,
+        std::regex(R"(  SeaMine: (\d+) warning beeps?, drifted from \(250, 168\) to \(250, ([\d.]+)\), burst into 8 spikes)")))
+        << r.out;
+    EXPECT_GE(std::stoi(m[1]), 1);
+    EXPECT_NEAR(std::stod(m[2]), 144, 1.5);
+}
+
 // The frame the summary names is the first one after which the loader's hand-shake had completed:
 // one frame fewer and it is not done yet; none at all is the level as built.
 TEST_F(RunnerTest, TheSummaryTellsAtWhichFrameTheAreaFinishedLoading) {

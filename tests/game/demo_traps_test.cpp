@@ -58,7 +58,7 @@ TEST_F(DemoTrapsTest, ThePlatformCarriesThePlayerUpFromTheFloorAndLetsItGoWhenIt
         lowest = std::max(lowest, float(part->get_global_position().y));
     }
     EXPECT_NEAR(lowest, 210, 0.1);
-    player->set_global_position(Vector2(336, 200));
+    player->set_global_position(Vector2(316, 200));
     step(2);
     ASSERT_TRUE(bool(player->call("isOnPlatform")));
     for (int i = 0; i < 60; ++i) {
@@ -73,7 +73,7 @@ TEST_F(DemoTrapsTest, ThePlatformCarriesThePlayerUpFromTheFloorAndLetsItGoWhenIt
 
 TEST_F(DemoTrapsTest, TheSpikeTrapHurtsThePlayer) {
     float health = float(player->call("getHealth"));
-    player->set_global_position(Vector2(290, 200));
+    player->set_global_position(Vector2(210, 200));
     step(3);
     EXPECT_LT(float(player->call("getHealth")), health);
 }
