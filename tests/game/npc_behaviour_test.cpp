@@ -561,3 +561,64 @@ TEST_F(NpcVerbs, PatrolAndFollowTurnAtLedgesAndWalls) {
     EXPECT_EQ(npc->direction, -1.0f);
     EXPECT_EQ(pelko::Random::next(), second);
 }
+
+TEST_F(NpcVerbs, CanCastSpellOnlyCooledDownAndOnTheGroundOrFlying) {
+    const struct {
+        const char *name;
+        float cooldown;
+        bool jumping;
+        float onAirTime;
+        bool flies, can;
+    } cases[] = {{"ready", 0, false, 0.1f, false, true},       {"cooling down", 0.01f, false, 0, false, false},
+                 {"jumping", 0, true, 0, false, false},         {"in the air too long", 0, false, 0.2f, false, false},
+                 {"a flier in the air", 0, false, 5, true, true}, {"a flier jumping", 0, true, 5, true, false}};
+    world();
+    eng::Node2D *n = addNpc();
+    pelko::NPC *npc = npcOf(n);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        npc->spellCooldown = c.cooldown;
+        npc->jumping = c.jumping;
+        npc->onAirTime = c.onAirTime;
+        npc->hasFly = c.flies;
+        EXPECT_EQ(bool(n->call("canCastSpell")), c.can);
+    }
+}
+
+TEST_F(NpcVerbs, ThePlayersActionGoesToTheScriptOrEndsATalk) {
+    for (bool hook : {true, false}) {
+        SCOPED_TRACE(hook ? "script hook" : "no hook");
+        TearDown();
+        SetUp();
+        world();
+        eng::Node2D *player = addPlayer({0, 40});
+        Recorder *p = recorderOf(player);
+        p->answer("dialogIsVisible", true); // a talk is on
+        eng::Node2D *n = addNpc();
+        Recorder *script = extraOf(n);
+        if (!hook) script->only({"checkAI"});
+        n->call("playerAction", eng::from_object(player));
+        if (hook) {
+            ASSERT_EQ(script->count("onPlayerAction"), 1);
+            EXPECT_EQ(eng::to_object(script->argsOf("onPlayerAction")[0][0]), n);
+            EXPECT_EQ(eng::to_object(script->argsOf("onPlayerAction")[0][1]), player);
+        }
+        EXPECT_EQ(p->count("dialogStop"), hook ? 0 : 1);
+    }
+}
+
+TEST_F(NpcVerbs, FindNearEnemyAsksTheAreaWithItsSight) {
+    world();
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"sightReach", 96.0}}));
+    eng::Node2D *foe = addThing("Foe", "ally", {60, 40});
+    areaRec->answer("getEnemyNear", eng::from_object(foe));
+    EXPECT_EQ(eng::to_object(n->call("findNearEnemy")), foe);
+    const auto &args = areaRec->argsOf("getEnemyNear").at(0);
+    EXPECT_EQ(Vector2(args[0]), Vector2(40, 40));
+    EXPECT_EQ(float(args[1]), 96.0f);
+    // Attacking ends a cast.
+    n->call("startCasting", Variant());
+    n->call("startAttacking");
+    EXPECT_TRUE(npcOf(n)->attacking);
+    EXPECT_FALSE(bool(n->call("isCasting")));
+}
