@@ -1,38 +1,12 @@
 // A call by name through the registry against a direct virtual call.
 
+#include "scenes/Scenes.hpp"
+
 #include "core/Calls.hpp"
-#include "core/PelkoNative.hpp"
-
-#include "runtime/Node.hpp"
-#include "runtime/Plugin.hpp"
-#include "runtime/Script.hpp"
-
-#include <datapack/Services.hpp>
-
-#include "core/Entry.hpp"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-struct Scene {
-    eng::SceneTree tree;
-    eng::Node *root_object = nullptr;
-    Scene() {
-        datapack::register_scripts();
-        eng::load_linked_plugin("pelkonative (bench)", godot_gdnative_init, godot_nativescript_init,
-                                godot_gdnative_terminate);
-        root_object = dynamic_cast<eng::Node *>(eng::ClassDB::instantiate("Node"));
-        root_object->set_name("PelkoNative");
-        eng::attach_script(root_object, "PelkoNative");
-        tree.get_root()->add_child(root_object);
-    }
-};
-
-Scene &scene() {
-    static Scene s;
-    return s;
-}
 
 struct Base {
     virtual ~Base() = default;
@@ -45,7 +19,7 @@ struct Derived : Base {
 
 // What a data pack script does: a call by name on the node, answered by the library.
 void BM_CallByNameFromEngine(benchmark::State &state) {
-    eng::Node *n = scene().root_object;
+    eng::Node *n = bench::callScene().rootObject;
     const godot::String method("getLoader");
     for (auto _ : state) {
         godot::Variant r = n->call(method, nullptr, 0);
@@ -56,7 +30,7 @@ BENCHMARK(BM_CallByNameFromEngine);
 
 // What the library does: a call by name through the engine's call with a fresh argument array.
 void BM_CallByNameFromLibrary(benchmark::State &state) {
-    godot::Object *w = godot::Object::___get_from_variant(eng::from_object(scene().root_object));
+    godot::Object *w = godot::Object::___get_from_variant(eng::from_object(bench::callScene().rootObject));
     for (auto _ : state) {
         godot::Variant r = pelko::callByName(w, "getLoader");
         benchmark::DoNotOptimize(r);
