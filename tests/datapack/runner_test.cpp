@@ -417,6 +417,26 @@ TEST_F(RunnerTest, ARunThatDiesStillShowsWhatTheLibraryWrote) {
     EXPECT_NE(err.find("!loader"), std::string::npos) << err;
 }
 
+// A long run rewrites a progress line on standard error when that is a terminal (as `script` gives
+// it one), and writes none into a file.
+TEST_F(RunnerTest, ALongRunShowsItsProgressOnlyOnATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to lend a terminal";
+    std::string runner = std::string(PELKO_RUNNER) + " --frames 100000000";
+    std::string typescript = dir + "/tty.txt", pid = dir + "/runner.pid";
+    // The run is stopped by its id once its progress shows, or after half a minute.
+    std::string cmd = "script -qfc \"" + runner + " >/dev/null & echo \\$! >" + pid + "; wait\" " + typescript +
+                      " >/dev/null 2>&1 & for i in $(seq 1 600); do grep -q 'of 100000000' " + typescript +
+                      " 2>/dev/null && break; sleep 0.05; done; kill $(cat " + pid + "); wait";
+    std::system(cmd.c_str());
+    EXPECT_TRUE(std::regex_search(read_text(typescript), std::regex(R"(\rpelko-run: frame \d+ of 100000000 \(\d+%\))")))
+        << read_text(typescript);
+
+    // Not a terminal: past the same second, nothing.
+    std::string err = dir + "/err.txt";
+    std::system((runner + " >/dev/null 2>" + err + " & pid=$!; sleep 2.5; kill $pid; wait").c_str());
+    EXPECT_EQ(read_text(err).find("frame"), std::string::npos) << read_text(err);
+}
+
 // The summary names each distinct error with its count; --log writes every line of the log.
 TEST_F(RunnerTest, TheEngineLogIsCountedInTheSummaryAndWrittenWholeByLog) {
     // The demo level with nodes of a class the engine does not know: each is an engine error.
