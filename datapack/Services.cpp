@@ -29,6 +29,7 @@ void register_scripts() {
     BubbleScript::register_class();
     LeverScript::register_class();
     SaveAreaScript::register_class();
+    VendorScript::register_class();
     SwitchableScript::register_class();
     DestructibleScript::register_class();
     AreaChangeScript::register_class();

@@ -17,11 +17,25 @@ const char *const kBuiltInInput =
     "# Save the game there.\n"
     "112 use\n"
     "118 accept\n"
-    "# Back left over the first coin onto the trap, and stand there until it has hurt the player\n"
-    "# to death; it comes back at the save area. Then run right and jump once more.\n"
+    "# Back left over the first coin onto the trap, which hurts the player every 1.25 s. There:\n"
+    "# throw two shurikens, swing the sword, buy the long sword from the vendor and swing it, buy\n"
+    "# the scimitar and swing it.\n"
     "130-165 move_left\n"
-    "440-500 move_right\n"
-    "460-475 jump\n";
+    "190 shuriken\n"
+    "240 shuriken\n"
+    "266 attack\n"
+    "280 use\n"
+    "286 accept\n"
+    "300 attack\n"
+    "318 use\n"
+    "324 accept\n"
+    "340 attack\n"
+    "# Dead, it comes back at the save area: teleport from there to the one at the start, then run\n"
+    "# right and jump the trap.\n"
+    "445 use\n"
+    "451 move_left\n"
+    "490-560 move_right\n"
+    "512-527 jump\n";
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "Runner.hpp"
 
 #include "runtime/Log.hpp"
+#include "runtime/world/Canvas.hpp"
 #include "runtime/resources/ScriptResources.hpp"
 
 #include <cmath>
@@ -93,6 +94,19 @@ void player(const Level &l, const RunFacts &f, Lines &out) {
     out.push_back("player: " + (s.hurts ? times(s.hurts, "hurt") : std::string("never hurt")) + ", " +
                   (s.deaths ? times(s.deaths, "died") : std::string("never died")) + ", " +
                   (s.respawns ? times(s.respawns, "respawned") : std::string("never respawned")));
+    std::string weapons = "player: threw " + std::to_string(s.thrown) + " shuriken" + (s.thrown == 1 ? "" : "s");
+    if (s.thrown)
+        weapons += " (" + std::to_string(s.faded) + " gone again, the farthest after " + place(s.farthest) + " units)";
+    int swung = 0;
+    std::string grades;
+    for (const auto &[grade, n] : s.swings) {
+        swung += n;
+        grades += (grades.empty() ? "" : ", ") + std::to_string(n) + " with the " + grade;
+    }
+    weapons += ", swung " + std::to_string(swung) + (swung == 1 ? " time" : " times");
+    if (swung) weapons += " (" + grades + ")";
+    weapons += ", " + (s.teleports ? times(s.teleports, "teleported") : std::string("never teleported"));
+    out.push_back(weapons);
 }
 
 // Every unit under the area, one line each: where it stands, its health and whether it lives.
@@ -220,6 +234,22 @@ const char *kind_name(eng::LogLine::Kind k) {
 
 } // namespace
 
+namespace {
+void walk_all(Node *n, const std::function<void(Node *)> &f) {
+    f(n);
+    for (Node *c : n->children()) walk_all(c, f);
+}
+
+// The sword grade the player's sprite sheet shows.
+std::string grade_of(Node *sprite) {
+    auto *s = eng::object_cast<eng::Sprite>(sprite);
+    std::string sheet = s && s->get_texture().is_valid() ? s->get_texture()->get_path().std_str() : "";
+    if (sheet.find("_03.") != std::string::npos) return "scimitar";
+    if (sheet.find("_02.") != std::string::npos) return "long sword";
+    return "sword";
+}
+} // namespace
+
 void PlayerStory::add(const Level &level) {
     Variant h = ask(level.player, "getHealth");
     if (h.get_type() != Variant::REAL && h.get_type() != Variant::INT) return;
@@ -231,6 +261,51 @@ void PlayerStory::add(const Level &level) {
     }
     seen_ = true;
     last_health_ = health;
+
+    // The player's projectiles: each one seen, how far it got, and whether it is gone again.
+    std::map<uint64_t, Point> now;
+    if (level.area)
+        walk_all(level.area, [&](Node *n) {
+            double x = 0, y = 0;
+            if (n->has_meta("group") && eng::String(n->get_meta("group")) == eng::String("spell") &&
+                place_in_area(level, n, &x, &y))
+                now[n->get_instance_id()] = Point{x, y};
+        });
+    for (const auto &[id, at] : now)
+        if (flying_.emplace(id, at).second) ++thrown;
+    for (auto it = flying_.begin(); it != flying_.end();) {
+        auto here = now.find(it->first);
+        if (here != now.end()) {
+            last_at_[it->first] = here->second;
+            ++it;
+            continue;
+        }
+        const Point &from = it->second, &to = last_at_.count(it->first) ? last_at_[it->first] : from;
+        farthest = std::max(farthest, std::hypot(to.x - from.x, to.y - from.y));
+        ++faded;
+        last_at_.erase(it->first);
+        it = flying_.erase(it);
+    }
+
+    // Swords placed under the sprite, new ones by the grade shown, and teleports begun.
+    auto *player = eng::object_cast<Node>(level.player);
+    Node *sprite = player ? player->get_node_or_null(eng::NodePath("Sprite")) : nullptr;
+    std::vector<uint64_t> swords;
+    if (sprite)
+        for (Node *c : sprite->children())
+            if (c->is_class("Area2D")) swords.push_back(c->get_instance_id());
+    for (uint64_t id : swords) {
+        if (std::find(swords_.begin(), swords_.end(), id) != swords_.end()) continue;
+        std::string grade = grade_of(sprite);
+        auto same = std::find_if(swings.begin(), swings.end(), [&](const auto &g) { return g.first == grade; });
+        if (same != swings.end()) ++same->second;
+        else swings.emplace_back(grade, 1);
+    }
+    swords_ = swords;
+    Node *anim = player ? player->get_node_or_null(eng::NodePath("AnimationPlayer")) : nullptr;
+    std::string shows = anim ? text(ask(anim, "get_current_animation")) : "";
+    if (shows == "Teleport" && last_animation_ != "Teleport") ++teleports;
+    last_animation_ = shows;
 }
 
 std::vector<std::string> summary_lines(const Level &level, const RunFacts &facts) {

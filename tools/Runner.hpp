@@ -46,8 +46,8 @@ private:
 };
 
 // The input the runner plays on the built-in demo: the player runs, jumps and double-jumps for a
-// coin, saves, takes a second coin, stands on a trap until it dies, comes back where it saved and
-// runs on.
+// coin, saves, takes a second coin, throws shurikens and swings each sword grade on a trap until it
+// dies, comes back where it saved, teleports to the start and runs on.
 extern const char *const kBuiltInInput;
 
 // Hands the frame's changes to the engine as action events (Input state first, then the listeners).
@@ -85,16 +85,25 @@ struct Point {
     double x, y;
 };
 
-// How the player fared over the run, from its health frame by frame.
+// How the player fared over the run, from what it shows frame by frame.
 struct PlayerStory {
     int hurts = 0;    // frames on which its health dropped
     int deaths = 0;   // alive, then dead
     int respawns = 0; // dead, then alive
+    int thrown = 0;   // its projectiles (group "spell") that appeared
+    int faded = 0;    // of those, the ones that are gone again
+    double farthest = 0; // the longest way one of them flew, in the area's units
+    std::vector<std::pair<std::string, int>> swings; // sword instances placed under its sprite, by grade in order of use
+    int teleports = 0;                 // "Teleport" animations started
     void add(const Level &level);
 
 private:
     bool seen_ = false;
     double last_health_ = 0;
+    std::map<uint64_t, Point> flying_; // projectile id -> where it was first seen
+    std::map<uint64_t, Point> last_at_;
+    std::vector<uint64_t> swords_;
+    std::string last_animation_;
 };
 
 // What the level's platforms, spike traps, arrow traps and sea mines did, watched once a frame.

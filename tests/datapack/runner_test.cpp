@@ -156,10 +156,11 @@ TEST_F(RunnerTest, TheSummaryTellsEachDoorsStateAndKey) {
               "doors: Door closed (lever demo_lever), GuardDoor closed (kill of demo_PatrolSpawn)");
 }
 
-// The demo's story: the player jumps and double-jumps for a coin, saves, takes a second coin, is
-// hurt on the trap until it dies, and comes back where it saved; the trace follows it with real
-// values on every frame, and the summary tells it in words.
-TEST_F(RunnerTest, TheDemoPlayerSavesCollectsDiesOnTheTrapAndRespawnsWhereItSaved) {
+// The demo's story: the player jumps and double-jumps for a coin, saves, takes a second coin,
+// throws shurikens and swings each sword grade on a trap that hurts it until it dies, comes back
+// where it saved and teleports to the start; the trace follows it with real values on every frame,
+// and the summary tells it in words.
+TEST_F(RunnerTest, TheDemoPlayerSavesFightsDiesOnTheTrapRespawnsWhereItSavedAndTeleports) {
     std::string trace = dir + "/t.jsonl";
     Outcome r = run({"--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -174,31 +175,43 @@ TEST_F(RunnerTest, TheDemoPlayerSavesCollectsDiesOnTheTrapAndRespawnsWhereItSave
         ASSERT_TRUE(p.at("velocity").is_array()) << l;
         highest = std::min(highest, p["position"][1].get<double>());
         if (p["health"].get<double>() <= 0) ++deadFrames;
-        if (l["frame"] == 115) savedX = p["position"][0].get<double>();
+        if (l["frame"] == 125) savedX = p["position"][0].get<double>();
     }
     // A double jump rises higher than one jump's 22.5 units above the floor at 200.
     EXPECT_LT(highest, 200 - 30);
     EXPECT_GT(deadFrames, 50); // the death plays for a second
+    // Two coins taken, both spent at the vendor; one life lost.
     const json &end = lines.back()["player"];
-    EXPECT_EQ(end["gold"], 2);
+    EXPECT_EQ(end["gold"], 0);
     EXPECT_EQ(end["score"], 10);
     EXPECT_EQ(end["lives"], 3);
     EXPECT_EQ(end["deaths"], 1);
     EXPECT_EQ(end["health"], 3);
-    // Back at the save area (x 120), where it saved, then on to the right.
+    // It comes back where it saved, by the save area at x 120, and later stands at the start's.
     EXPECT_NEAR(savedX, 120, 8);
     double respawnedAt = 0;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (lines[i - 1]["player"]["health"] == 0 && lines[i]["player"]["health"] > 0)
-            respawnedAt = lines[i]["player"]["position"][0].get<double>();
+    bool atStart = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const json &p = lines[i]["player"];
+        if (lines[i - 1]["player"]["health"] == 0 && p["health"] > 0) respawnedAt = p["position"][0].get<double>();
+        if (respawnedAt > 0 && p["position"][0] == 24) atStart = true;
+    }
     EXPECT_NEAR(respawnedAt, savedX, 1);
-    EXPECT_GT(end["position"][0].get<double>(), savedX + 40);
+    EXPECT_TRUE(atStart);
 
     EXPECT_TRUE(std::regex_match(line_starting(r.out, "player: ended"),
                                  std::regex(R"(player: ended at \(\d+(\.\d)?, 200\), alive, health 3 of 3)")))
         << r.out;
-    EXPECT_EQ(line_starting(r.out, "player: gold"), "player: gold 2, score 10, lives 3, deaths 1");
+    EXPECT_EQ(line_starting(r.out, "player: gold"), "player: gold 0, score 10, lives 3, deaths 1");
     EXPECT_EQ(line_starting(r.out, "player: hurt"), "player: hurt 3 times, died once, respawned once");
+    std::smatch m;
+    std::string weapons = line_starting(r.out, "player: threw");
+    ASSERT_TRUE(std::regex_match(weapons, m,
+                                 std::regex(R"(player: threw 2 shurikens \(2 gone again, the farthest after ([0-9.]+) units\), )"
+                                            R"(swung 3 times \(1 with the sword, 1 with the long sword, 1 with the scimitar\), )"
+                                            R"(teleported once)")))
+        << weapons;
+    EXPECT_GT(std::stod(m[1]), 100); // out past the level's left wall, through it
 }
 
 // What the demo's traps and platform did, in words, on a walk that takes the player to them: it

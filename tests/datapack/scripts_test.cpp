@@ -447,6 +447,66 @@ TEST_F(ScriptsTest, MenusTakeEventsOnlyWhileActiveAndActOnTheirOwnKind) {
     EXPECT_EQ(Log::errors_text(), "");
 }
 
+// The vendor opens its menu through the player; the menu sells the long sword, then the scimitar,
+// for one gold each while the player has it; the save menu sends the player to another save area.
+TEST_F(ScriptsTest, TheVendorSellsTheBetterSwordsInTurnAndTheSaveMenuTeleports) {
+    Node *area = fake("Area", game, {});
+    s.loader->call("setCurrentArea", from_object(area));
+    struct Case {
+        const char *what;
+        double gold;
+        bool longSword, scimitar;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"first the long sword", 2, false, false,
+         {"Player.addGold(-1)", "Player.onGoldSpent(1)", "Player.addLongSword()"}},
+        {"then the scimitar", 1, true, false, {"Player.addGold(-1)", "Player.onGoldSpent(1)", "Player.addScimitar()"}},
+        {"no gold", 0.5, false, false, {}},
+        {"nothing left to sell", 5, true, true, {}},
+    };
+    Node *vendorMenu = scripted("VendorMenu", "res://scripts/ui/menu.gd", game);
+    Ref<InputEventAction> accept = action_event("accept", true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Node *player = fake("Player", area,
+                            {{"getGold", c.gold}, {"hasLongSword", c.longSword}, {"hasScimitar", c.scimitar},
+                             {"addGold", Variant()}, {"onGoldSpent", Variant()}, {"addLongSword", Variant()},
+                             {"addScimitar", Variant()}});
+        vendorMenu->call("setActive", true, false);
+        g_calls.clear();
+        vendorMenu->call("event_input", from_object(accept.ptr()));
+        std::vector<std::string> sold;
+        for (const std::string &call : g_calls)
+            if (call.rfind("Player.add", 0) == 0 || call.rfind("Player.onGold", 0) == 0) sold.push_back(call);
+        EXPECT_EQ(sold, c.calls);
+        EXPECT_FALSE(bool(vendorMenu->call("isActive")));
+        area->remove_child(player);
+        destroy(player);
+    }
+
+    fake("Player", area, {{"showVendorMenu", Variant()}, {"teleportNext", Variant()}, {"teleportPrev", Variant()}});
+    auto *vendor = dynamic_cast<Node2D *>(scripted("Vendor", "res://scripts/objects/vendor.gd", nullptr, new Node2D()));
+    vendor->set_position(Vector2(100, 50));
+    game->add_child(vendor);
+    EXPECT_TRUE(bool(vendor->call("canActivate", Vector2(110, 50))));
+    EXPECT_FALSE(bool(vendor->call("canActivate", Vector2(116, 50))));
+    g_calls.clear();
+    vendor->call("onActivate");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Player.showVendorMenu()"}));
+
+    Node *save = scripted("SaveMenu", "res://scripts/ui/menu.gd", game);
+    for (const auto &[action, call] : {std::pair<const char *, const char *>{"move_left", "Player.teleportPrev()"},
+                                       {"move_right", "Player.teleportNext()"}}) {
+        save->call("setActive", true, true);
+        g_calls.clear();
+        Ref<InputEventAction> ev = action_event(action, true);
+        save->call("event_input", from_object(ev.ptr()));
+        EXPECT_EQ(g_calls, std::vector<std::string>{call});
+        EXPECT_FALSE(bool(save->call("isActive")));
+    }
+    EXPECT_EQ(Log::errors_text(), "");
+}
+
 TEST_F(ScriptsTest, TheSpeechBubbleGoesAfterItsTime) {
     // Made as its scene makes it: a Node2D with a Label.
     Node *bubble = scripted("DialogPop", "res://scripts/ui/dialog_pop.gd", nullptr, new Node2D());

@@ -80,6 +80,26 @@ void SaveAreaScript::enable() { enabled_ = true; }
 void SaveAreaScript::disable() { enabled_ = false; }
 int SaveAreaScript::getUseCount() const { return uses_; }
 
+// ---- vendor ----
+
+void VendorScript::register_class() {
+    eng::HostScriptBuilder<VendorScript> b(kPath, "Node2D");
+    b.method("canActivate", &VendorScript::canActivate)
+        .method("onActivate", &VendorScript::onActivate)
+        .method("getUseCount", &VendorScript::getUseCount);
+    add_property(b.cls(), "activateRange", &VendorScript::range_);
+}
+
+bool VendorScript::canActivate(const Vector2 &p) const { return near_owner(*this, p, range_); }
+
+void VendorScript::onActivate() {
+    ++uses_;
+    eng::Node *loader = root_child(owner(), "loader");
+    call_if(loader ? eng::to_object(loader->call("getPlayer")) : nullptr, "showVendorMenu");
+}
+
+int VendorScript::getUseCount() const { return uses_; }
+
 // ---- switchable ----
 
 void SwitchableScript::register_class() {

@@ -50,6 +50,22 @@ private:
     int uses_ = 0;
 };
 
+// A sword vendor: using it opens the display's vendor menu through the player, which sells there
+// (see MenuScript).
+class VendorScript : public eng::HostScript {
+public:
+    static constexpr const char *kPath = "res://scripts/objects/vendor.gd";
+    static void register_class();
+
+    bool canActivate(const eng::Vector2 &p) const; // p closer than the range
+    void onActivate();                           // the player's showVendorMenu
+    int getUseCount() const;                     // onActivate calls
+
+private:
+    double range_ = 16.0;
+    int uses_ = 0;
+};
+
 // Something the area switches by name (`enableObject`, `disableObject`): shown and solid while
 // enabled, hidden and with its collision shapes off while disabled.
 class SwitchableScript : public eng::HostScript {

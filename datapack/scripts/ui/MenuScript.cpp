@@ -43,12 +43,23 @@ bool MenuScript::event_input(const Variant &event) {
     if (pressed(ev, "accept")) {
         last_action_ = "accept";
         accept();
+    } else if (name() == String("SaveMenu") && (pressed(ev, "move_left") || pressed(ev, "move_right"))) {
+        // From a save area the player may teleport to the previous or the next discovered one.
+        bool next = pressed(ev, "move_right");
+        last_action_ = next ? "next" : "previous";
+        eng::Node *loader = root_child(owner(), "loader");
+        call_if(loader ? eng::to_object(loader->call("getPlayer")) : nullptr, next ? "teleportNext" : "teleportPrev");
+        setActive(false, false);
     } else if (pressed(ev, "cancel")) {
         last_action_ = "cancel";
         // The continue and game-over screens need an answer; the others close.
         if (name() != String("ContMenu") && name() != String("GameOverMenu")) setActive(false, false);
     }
     return true;
+}
+
+namespace {
+constexpr double kSwordPrice = 1.0;
 }
 
 void MenuScript::accept() {
@@ -66,6 +77,14 @@ void MenuScript::accept() {
         }
         call_if(data, "saveGameToDisk");
         call_if(root_child(owner(), "achievements_core"), "onSave");
+    } else if (menu == String("VendorMenu")) {
+        // The vendor sells the better swords in turn, the long sword first, for one gold each.
+        eng::Object *player = loader ? eng::to_object(loader->call("getPlayer")) : nullptr;
+        if (player && double(call_if(player, "getGold")) >= kSwordPrice && !bool(call_if(player, "hasScimitar"))) {
+            call_if(player, "addGold", -kSwordPrice);
+            call_if(player, "onGoldSpent", kSwordPrice);
+            call_if(player, bool(call_if(player, "hasLongSword")) ? "addScimitar" : "addLongSword");
+        }
     } else if (menu == String("GameOverMenu")) {
         call_if(data, "clear");
         if (loader) loader->call_deferred("loadLevel", eng::Array::make(loader->call("getCurLevel")));

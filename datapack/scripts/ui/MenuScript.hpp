@@ -17,12 +17,14 @@ public:
     void setActive(bool active, bool from_save_area); // shown while active; the second flag is kept
     // False while inactive. While active the event is consumed: "accept" on the continue screen
     // calls the player's `onGameContinue`, on the save menu saves the game (the area's record, the
-    // level, the disk, the achievements), on the game-over screen starts the level anew; "cancel"
+    // level, the disk, the achievements), on the vendor's menu sells the player its next better
+    // sword for one gold, on the game-over screen starts the level anew; "move_left" and
+    // "move_right" on the save menu teleport the player to the previous or next save area; "cancel"
     // closes the menus that allow it.
     bool event_input(const eng::Variant &event);
     bool isActive() const;            // the menu is up
     bool getFromSaveArea() const;     // setActive's second argument, last time
-    eng::String getLastAction() const; // "accept", "cancel" or "" for the last event taken
+    eng::String getLastAction() const; // "accept", "cancel", "previous", "next" or "" for the last event taken
     int getEventCount() const;        // events taken while active
 
 private:
