@@ -3,6 +3,8 @@
 #include "core/PelkoNative.hpp"
 #include "core/Calls.hpp"
 
+#include "runtime/world/Input.hpp"
+
 #include <datapack/Services.hpp>
 
 namespace testing_support {
@@ -23,11 +25,20 @@ eng::Node *makeNode(const char *engine_class, const char *name, const char *scri
     return n;
 }
 
+// Translations, input actions and their state live for the process: a test that failed before
+// its own clean-up must not hand them to the next.
+void GameTest::clearSharedState() {
+    eng::clear_translations();
+    eng::InputMap::get()->clear();
+    eng::InputSingleton::get()->reset();
+}
+
 void GameTest::SetUp() {
     ensureLibrary();
     pelko::PelkoNative::resetInstanceForTests();
     pelko::Random::seed(1);
     eng::Log::clear();
+    clearSharedState();
     tree = new eng::SceneTree();
 }
 
@@ -35,6 +46,7 @@ void GameTest::TearDown() {
     delete tree;
     tree = nullptr;
     pelko::PelkoNative::resetInstanceForTests();
+    clearSharedState();
 }
 
 } // namespace testing_support

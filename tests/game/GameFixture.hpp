@@ -58,6 +58,7 @@ class GameTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    static void clearSharedState();
     eng::SceneTree *tree = nullptr;
     eng::Node *root() const { return tree->get_root(); }
 };

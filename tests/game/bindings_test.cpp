@@ -23,10 +23,9 @@ public:
     double half(double x) { return x / 2; }
 };
 
+// Registered for each test and dropped again after it, so that no other test meets it in the
+// process-wide registry.
 void registerProbe() {
-    static bool done = false;
-    if (done) return;
-    done = true;
     godot::register_class_raw("Probe", "Node2D",
                               {[](godot_object *o, void *) -> void * {
                                    auto *p = new Probe();
@@ -52,6 +51,10 @@ protected:
         Probe::calls = 0;
         probe = makeNode("Node2D", "Probe", "Probe");
         root()->add_child(probe);
+    }
+    void TearDown() override {
+        GameTest::TearDown(); // the probe goes with the tree, before its class
+        eng::ScriptRegistry::remove("Probe");
     }
     eng::Node *probe = nullptr;
 };

@@ -51,7 +51,7 @@ const ClassRow kClassTable[] = {
 std::vector<eng::ScriptClass *> nativeClasses() {
     std::vector<eng::ScriptClass *> out;
     for (eng::ScriptClass *c : eng::ScriptRegistry::order())
-        if (c->native && c->name != "Probe") out.push_back(c); // Probe: the bindings test's own class
+        if (c->native) out.push_back(c);
     return out;
 }
 

@@ -159,7 +159,7 @@ TEST(HostileCalls, EveryRegisteredMethodSurvivesHostileArguments) {
     Totals totals;
     MarkCapture marks; // the library's failure marks are expected here; keep them off the report
     for (eng::ScriptClass *cls : eng::ScriptRegistry::order()) {
-        if (!cls->native || cls->name == "Probe") continue;
+        if (!cls->native) continue;
         ++totals.classes;
         for (bool withServices : {true, false}) attackClass(cls, withServices, rng, totals);
     }

@@ -59,6 +59,14 @@ void ScriptRegistry::remove_native() {
     }
 }
 
+void ScriptRegistry::remove(const std::string &name) {
+    Registry &r = registry();
+    auto it = r.by_name.find(name);
+    if (it == r.by_name.end()) return;
+    r.order.erase(std::remove(r.order.begin(), r.order.end(), it->second.get()), r.order.end());
+    r.by_name.erase(it);
+}
+
 bool attach_script(Object *obj, ScriptClass *cls) {
     if (!obj || !cls) return false;
     if (!obj->is_class(String(cls->engine_base.c_str()))) {

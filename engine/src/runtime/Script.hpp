@@ -128,6 +128,7 @@ public:
     static ScriptClass *find(const std::string &name);
     static const std::vector<ScriptClass *> &order();
     static void remove_native(); // drops every plug-in class (a test that loads the plug-in again)
+    static void remove(const std::string &name); // drops one class (a test's own, once it is done)
 };
 
 // Attaches a script class to an object: the create callback runs now. False (and an engine error)
