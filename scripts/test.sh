@@ -33,7 +33,7 @@ phase() {
     # A phase that sums itself up in its last line, as the fuzz run does.
     result=$(tail -n 1 "$log" | sed "s/^$name: //")
   fi
-  printf '%-16s %-28s %4d s   %s\n' "$name" "$result" $((SECONDS - start)) "$log"
+  printf '%-16s %-32s %4d s   %s\n' "$name" "$result" $((SECONDS - start)) "$log"
   if [ "$status" -ne 0 ]; then
     if grep -q 'tests passed, .* tests failed out of' "$log"; then
       # The failed tests' own output: from each "***Failed" line to the next test's line.
