@@ -57,4 +57,24 @@ std::vector<Variant> hostileValues(eng::Node *holder, std::initializer_list<eng:
     return values;
 }
 
+Variant callWith(eng::Node *node, const std::string &method, const std::vector<Variant> &args) {
+    std::vector<const Variant *> ptrs;
+    for (const Variant &a : args) ptrs.push_back(&a);
+    ptrs.push_back(nullptr);
+    return node->call(String(method.c_str()), ptrs.data(), int(args.size()));
+}
+
+int callWithEveryValue(const std::function<eng::Node *()> &subject, const std::string &method, int arity,
+                       const std::vector<Variant> &pool, std::mt19937 &rng) {
+    int calls = 0;
+    for (const Variant &v : pool) {
+        callWith(subject(), method, std::vector<Variant>(size_t(arity), v));
+        std::vector<Variant> mixed;
+        for (int i = 0; i < arity; ++i) mixed.push_back(pool[rng() % pool.size()]);
+        callWith(subject(), method, mixed);
+        calls += 2;
+    }
+    return calls;
+}
+
 } // namespace testing_support

@@ -104,11 +104,8 @@ private:
 };
 
 Variant call(eng::Node *n, const std::string &method, const std::vector<Variant> &args, Totals &totals) {
-    std::vector<const Variant *> ptrs;
-    for (const Variant &a : args) ptrs.push_back(&a);
-    ptrs.push_back(nullptr);
     ++totals.calls;
-    return n->call(String(method.c_str()), ptrs.data(), int(args.size()));
+    return callWith(n, method, args);
 }
 
 void attackClass(const eng::ScriptClass *cls, bool withServices, std::mt19937 &rng, Totals &totals) {
@@ -130,15 +127,7 @@ void attackClass(const eng::ScriptClass *cls, bool withServices, std::mt19937 &r
         int arity = std::max(m->num_args, 0);
         std::vector<Variant> pool = scene.values(n);
         std::shuffle(pool.begin(), pool.end(), rng);
-        for (const Variant &v : pool) {
-            n = scene.instance(cls);
-            call(n, m->name, std::vector<Variant>(size_t(arity), v), totals);
-            // Mixed arguments: each position its own draw from the pool.
-            std::vector<Variant> mixed;
-            for (int i = 0; i < arity; ++i) mixed.push_back(pool[rng() % pool.size()]);
-            n = scene.instance(cls);
-            call(n, m->name, mixed, totals);
-        }
+        totals.calls += callWithEveryValue([&] { return scene.instance(cls); }, m->name, arity, pool, rng);
         n = scene.instance(cls);
         call(n, m->name, std::vector<Variant>(size_t(arity) + 3, Variant(7)), totals); // too many
         scene.tree().iteration(1.0 / 64);

@@ -291,11 +291,18 @@ TEST_F(UnitHealth, MeleeReachIsMeasuredBetweenTheBodies) {
     them.properties = {{"bodySize", 3.0}};
     eng::Node2D *target = addUnit("T", Vector2(100, 10), them);
     EXPECT_EQ(float(n->call("getMeleeReachRange")), 18.0f);
-    EXPECT_EQ(Vector2(n->call("getMeleeAttackPosForTarget", eng::from_object(target))), Vector2(82, 10));
-    target->set_position(Vector2(20, 4));
-    EXPECT_EQ(Vector2(n->call("getMeleeAttackPosForTarget", eng::from_object(target))), Vector2(38, 4));
-    target->set_position(Vector2(50, 4));
-    EXPECT_EQ(Vector2(n->call("getMeleeAttackPosForTarget", eng::from_object(target))), Vector2(68, 4));
+
+    // The place to attack from: beside the target on the unit's side, at the reach; a target level
+    // with the unit counts as on its left.
+    struct Place {
+        Vector2 target, attackFrom;
+    };
+    for (const Place &c : {Place{Vector2(100, 10), Vector2(82, 10)}, Place{Vector2(20, 4), Vector2(38, 4)},
+                           Place{Vector2(50, 4), Vector2(68, 4)}, Place{Vector2(50.5f, -3), Vector2(32.5f, -3)}}) {
+        target->set_position(c.target);
+        EXPECT_EQ(Vector2(n->call("getMeleeAttackPosForTarget", eng::from_object(target))), c.attackFrom)
+            << String(Variant(c.target)).std_str();
+    }
 
     // In reach when the gap between the bodies is from the unit's own size to its melee range.
     struct Case {

@@ -52,16 +52,7 @@ TEST_F(UnitHostile, AReadyUnitSurvivesEveryMethodWithHostileArguments) {
         for (const eng::ScriptMethod &m : cls->methods.items()) {
             SCOPED_TRACE(m.name);
             int arity = std::max(m.num_args, 0);
-            std::vector<Variant> pool = values(n);
-            for (const Variant &v : pool) {
-                std::vector<Variant> same(size_t(arity), v), mixed;
-                for (int i = 0; i < arity; ++i) mixed.push_back(pool[rng() % pool.size()]);
-                for (auto *args : {&same, &mixed}) {
-                    std::vector<const Variant *> ptrs;
-                    for (const Variant &a : *args) ptrs.push_back(&a);
-                    n->call(String(m.name.c_str()), ptrs.data(), int(ptrs.size()));
-                }
-            }
+            callWithEveryValue([n] { return n; }, m.name, arity, values(n), rng);
             // Alive and out of its spawn, so that the frame step moves on whatever state is left.
             n->call("setHealth", 50.0);
             n->call("setSpawning", false);

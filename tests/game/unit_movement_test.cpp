@@ -478,42 +478,53 @@ TEST_F(UnitMovement, AFlyerFollowsTheFirstPathPointItHasNotReached) {
 }
 
 TEST_F(UnitMovement, FollowingAUnitSteersAFlyerAndWalksAWalker) {
+    // The target stands at (100, 50) and the world scale is 2: a flyer heads for 16 to the right
+    // of it and levels off within 4 either way; a walker goes to 8 to the right of it.
+    struct Case {
+        const char *kind;
+        Vector2 from;
+        float direction;
+        float vy; // from 0
+    };
+    const Case cases[] = {
+        {"Fly", Vector2(50, 80), 1, -20},    {"Fly", Vector2(113, 48), 0, 0},  {"Fly", Vector2(130, 20), -1, 20},
+        {"Fly", Vector2(120, 50), -1, 0},    {"Fly", Vector2(112, 50), 1, 0},  {"Fly", Vector2(116, 54), 0, -20},
+        {"Fly", Vector2(116, 46), 0, 20},    {"Walk", Vector2(150, 50), -1, 0}, {"Walk", Vector2(107, 50), 0, 0},
+        {"Walk", Vector2(60, 50), 1, 0},
+    };
     addWorld(2.0);
     eng::Node2D *target = addUnit("Target", Vector2(100, 50), withAnimations({"Idle"}));
-    eng::Node2D *flyer = addUnit("Flyer", Vector2(50, 80), withAnimations({"Fly"}));
-    eng::Node2D *walker = addUnit("Walker", Vector2(150, 50), withAnimations({"Walk"}));
-    pelko::Unit *f = unitOf(flyer);
-    flyer->call("followUnit", eng::from_object(target));
-    EXPECT_EQ(f->getDirection(), 1.0f);
-    EXPECT_EQ(f->getVelocityY(), -20.0f);
-    flyer->set_position(Vector2(113, 48));
-    flyer->call("followUnit", eng::from_object(target));
-    EXPECT_EQ(f->getDirection(), 0.0f); // within 4 of x 116
-    EXPECT_EQ(f->getVelocityY(), 0.0f);
-    flyer->set_position(Vector2(130, 20));
-    flyer->call("followUnit", eng::from_object(target));
-    EXPECT_EQ(f->getDirection(), -1.0f);
-    EXPECT_EQ(f->getVelocityY(), 20.0f);
-
-    walker->call("followUnit", eng::from_object(target));
-    EXPECT_EQ(unitOf(walker)->getDirection(), -1.0f); // toward x 108
-    walker->set_position(Vector2(107, 50));
-    walker->call("followUnit", eng::from_object(target));
-    EXPECT_EQ(unitOf(walker)->getDirection(), 0.0f);
+    eng::Node2D *flyer = addUnit("Flyer", Vector2(0, 0), withAnimations({"Fly"}));
+    eng::Node2D *walker = addUnit("Walker", Vector2(0, 0), withAnimations({"Walk"}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " from " + String(Variant(c.from)).std_str());
+        eng::Node2D *n = std::string(c.kind) == "Fly" ? flyer : walker;
+        pelko::Unit *u = unitOf(n);
+        n->set_position(c.from);
+        u->velocity = Vector2();
+        u->setDirection(0.5f);
+        n->call("followUnit", eng::from_object(target));
+        EXPECT_EQ(u->getDirection(), c.direction);
+        EXPECT_EQ(u->getVelocityY(), c.vy);
+    }
 }
 
 TEST_F(UnitMovement, APlatformCarriesTheUnitOnlyFromBelowAndNeverSnapsIt) {
+    enum Outcome { Carried, Falls, Stays };
     struct Case {
         const char *what;
         float platformY; // local; the area is scaled by 2
         bool jumping;
-        bool carried;
+        double scaleAfterReady; // the loader's scale from the first frame on
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"platform below", 50.25f, false, true},
-        {"platform just below", 45.5f, false, true},
-        {"platform above", 30, false, false},
-        {"while jumping", 50.25f, true, false},
+        {"platform below", 50.25f, false, 2, Carried},
+        {"platform just below", 45.5f, false, 2, Carried},
+        {"platform above", 30, false, 2, Falls},
+        {"while jumping", 50.25f, true, 2, Falls},
+        // No gravity, and no way back from the platform's global place to area units.
+        {"at a world scale of nothing", 60, false, 0, Stays},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -529,12 +540,15 @@ TEST_F(UnitMovement, APlatformCarriesTheUnitOnlyFromBelowAndNeverSnapsIt) {
         n->call("setPlatform", eng::from_object(platform));
         EXPECT_EQ(eng::to_object(n->call("getPlatform")), platform);
         u->jumping = c.jumping;
+        if (c.scaleAfterReady != 2) services.loader->call("setScale", c.scaleAfterReady);
         step(1);
-        if (c.carried) {
+        switch (c.outcome) {
+        case Carried:
             EXPECT_EQ(pos(n), Vector2(40, c.platformY - 10));
             EXPECT_FALSE(u->isOnGround());
-        } else {
-            EXPECT_GT(pos(n).y, 45); // falling
+            break;
+        case Falls: EXPECT_GT(pos(n).y, 45); break;
+        case Stays: EXPECT_EQ(pos(n), Vector2(40, 45)); break;
         }
         if (!c.jumping) continue;
         // A platform the scene freed counts as none.
@@ -545,19 +559,6 @@ TEST_F(UnitMovement, APlatformCarriesTheUnitOnlyFromBelowAndNeverSnapsIt) {
         EXPECT_EQ(n->call("getPlatform").get_type(), Variant::NIL);
         EXPECT_GT(pos(n).y, y);
     }
-}
-
-TEST_F(UnitMovement, APlatformCannotCarryAtAWorldScaleOfNothing) {
-    addWorld(2.0);
-    auto *platform = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform"));
-    platform->set_position(Vector2(40, 60));
-    area->add_child(platform);
-    eng::Node2D *n = addUnit("U", Vector2(40, 45));
-    n->call("setOnPlatform", true);
-    n->call("setPlatform", eng::from_object(platform));
-    services.loader->call("setScale", 0.0); // no gravity, and no way back to area units
-    step(1);
-    EXPECT_EQ(pos(n), Vector2(40, 45));
 }
 
 TEST_F(UnitMovement, TheWalkingAnimationKeepsPaceWithTheUnit) {
