@@ -21,6 +21,19 @@ double absorb(double motion, double push) {
     if (motion < 0 && push < 0) return std::min(0.0, motion - push);
     return motion;
 }
+
+// A slide's working storage, kept from one slide to the next so that a warm slide allocates
+// nothing. A slide runs no script code until it is done with it, so one set serves every body.
+struct SlideStorage {
+    std::vector<CollisionShape2D *> owners;
+    std::vector<ShapeBox> mine;
+    std::vector<Obstacle> obstacles;
+    std::vector<phys::Pushed> pushed;
+};
+SlideStorage &slide_storage() {
+    static SlideStorage s;
+    return s;
+}
 } // namespace
 
 bool KinematicBody2D::record_contact(const phys::Vec &normal, const phys::Vec &up, double cos_max,
@@ -61,8 +74,10 @@ Vector2 KinematicBody2D::move_and_slide(const Vector2 &linear_velocity, const Ve
     floor_velocity_ = Vector2();
     floor_id_ = 0;
 
-    std::vector<ShapeBox> mine;
-    Vec origin(collect_boxes(mine).get_origin()), offset;
+    SlideStorage &work = slide_storage();
+    std::vector<ShapeBox> &mine = work.mine;
+    mine.clear();
+    Vec origin(collect_boxes(mine, work.owners).get_origin()), offset;
     if (mine.empty()) {
         if (max_slides > 0) offset = motion; // nothing to collide with
     } else {
@@ -70,9 +85,11 @@ Vector2 KinematicBody2D::move_and_slide(const Vector2 &linear_velocity, const Ve
         for (const ShapeBox &s : mine) bounds = bounds.merged(s.box);
         // Far enough for the whole motion and for pushing out of what the start overlaps.
         double reach = motion.length() + std::max(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0) + 2 * SAFE_MARGIN + 1;
-        std::vector<Obstacle> obstacles;
+        std::vector<Obstacle> &obstacles = work.obstacles;
+        obstacles.clear();
         space->gather_obstacles(this, bounds.grown(reach), obstacles);
-        std::vector<phys::Pushed> pushed;
+        std::vector<phys::Pushed> &pushed = work.pushed;
+        pushed.clear();
         offset = phys::depenetrate(mine, obstacles, SAFE_MARGIN, pushed);
         // A push out along the motion already covers that much of it: a platform rising into the
         // body lifts it once, not once by the push and again by the floor's velocity.

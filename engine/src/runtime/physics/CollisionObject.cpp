@@ -55,8 +55,8 @@ void CollisionObject2D::boxes_of(const Transform2D &global, const std::vector<Co
     }
 }
 
-Transform2D CollisionObject2D::collect_boxes(std::vector<ShapeBox> &out) const {
-    std::vector<CollisionShape2D *> owners;
+Transform2D CollisionObject2D::collect_boxes(std::vector<ShapeBox> &out, std::vector<CollisionShape2D *> &owners) const {
+    owners.clear();
     shape_owners(owners);
     Transform2D global = get_global_transform();
     boxes_of(global, owners, out);

@@ -42,7 +42,7 @@ public:
     uint32_t mask() const { return mask_; }
     // Appends the global box of every enabled rectangle shape child and answers the object's
     // global transform. Rotations other than quarter turns give the rotated rectangle's bounds.
-    Transform2D collect_boxes(std::vector<ShapeBox> &out) const;
+    Transform2D collect_boxes(std::vector<ShapeBox> &out, std::vector<CollisionShape2D *> &owners) const;
     // The same from a known list of shape children.
     static void boxes_of(const Transform2D &global, const std::vector<CollisionShape2D *> &owners,
                          std::vector<ShapeBox> &out);

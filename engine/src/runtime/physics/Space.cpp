@@ -144,7 +144,9 @@ void PhysicsSpace::shapes_changed(CollisionObject2D *obj) {
 void PhysicsSpace::mark_subtree_dirty(Node *node) {
     if (!node) return;
     if (object_cast<CollisionShape2D>(node)) mark_dirty(object_cast<CollisionObject2D>(node->get_parent()));
-    std::vector<Node *> stack{node};
+    std::vector<Node *> &stack = subtree_stack_; // kept between calls: marking allocates nothing
+    stack.clear();
+    stack.push_back(node);
     while (!stack.empty()) {
         Node *n = stack.back();
         stack.pop_back();

@@ -99,6 +99,7 @@ private:
     std::vector<int> free_slots_;
     std::vector<int> areas_; // slots in arrival order
     std::vector<int> dirty_;
+    std::vector<Node *> subtree_stack_;
     std::vector<MapEntry> maps_;
     Grid grid_;
     uint64_t next_seq_ = 1;

@@ -129,7 +129,9 @@ Dictionary PhysicsSpace::intersect_ray(const RayQuery &q) {
     if (d.is_zero()) return Dictionary();
     prepare_query();
 
-    std::vector<uint64_t> excluded;
+    // Kept between rays so that a warm ray allocates only its answer; a ray runs no script code.
+    static std::vector<uint64_t> excluded;
+    excluded.clear();
     for (int i = 0; i < q.exclude.size(); ++i) {
         const Variant &v = q.exclude[i];
         if (v.get_type() == Variant::OBJECT) excluded.push_back(v.object_id());
