@@ -36,9 +36,15 @@ public:
     bool is_class(const String &cls) const;                        // the engine class or an ancestor
     bool has_method(const String &method) const;                   // script chain or engine class
     Variant callv(const String &method, const Array &args);        // by name: script chain, then engine
+    // The same with the arguments on the stack: a call of a few arguments allocates no array.
     template <class... A> Variant call(const String &method, const A &...a) {
-        return callv(method, Array::make(a...));
+        const Variant args[sizeof...(A) + 1] = {Variant(a)...};
+        const Variant *ptrs[sizeof...(A) + 1];
+        for (size_t i = 0; i < sizeof...(A); ++i) ptrs[i] = &args[i];
+        ptrs[sizeof...(A)] = nullptr;
+        return call_args(method, ptrs, int(sizeof...(A)));
     }
+    Variant call_args(const String &method, const Variant **args, int argc);
     template <class... A> void call_deferred(const String &method, const A &...a) {
         GODOT_BIND("Object", "call_deferred");
         detail::ecall(mb, _owner, method, a...);

@@ -9,11 +9,11 @@
 
 namespace pelko {
 
-// A call by name with a fresh argument array; a missing target skips the call and answers nil,
-// which every conversion reads as empty (false, 0, "", no object).
+// A call by name with a fresh argument array (on the stack); a missing target skips the call and
+// answers nil, which every conversion reads as empty (false, 0, "", no object).
 template <class... A> godot::Variant callByName(godot::Object *target, const char *method, const A &...args) {
     if (!target) return godot::Variant();
-    return target->callv(method, godot::Array::make(args...));
+    return target->call(method, args...);
 }
 
 // The object a call answered, or null.

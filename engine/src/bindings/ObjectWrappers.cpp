@@ -44,12 +44,15 @@ String Object::get_class() const { GODOT_FORWARD("Object", "get_class"); }
 bool Object::is_class(const String &cls) const { GODOT_FORWARD("Object", "is_class", cls); }
 bool Object::has_method(const String &m) const { GODOT_FORWARD("Object", "has_method", m); }
 Variant Object::callv(const String &m, const Array &args) {
+    ArgPointers ptrs(args);
+    return call_args(m, ptrs.data(), ptrs.size());
+}
+Variant Object::call_args(const String &m, const Variant **args, int argc) {
     if (!api || !_owner) return Variant();
     // The engine's call by name, without boxing the name and the array into a method bind call.
     Variant self = Variant::from_object(_owner);
-    ArgPointers ptrs(args);
     godot_variant r = api->godot_variant_call(reinterpret_cast<godot_variant *>(&self), reinterpret_cast<const godot_string *>(&m),
-                                              reinterpret_cast<const godot_variant **>(ptrs.data()), ptrs.size(), nullptr);
+                                              reinterpret_cast<const godot_variant **>(args), argc, nullptr);
     Variant out = std::move(*reinterpret_cast<Variant *>(&r));
     reinterpret_cast<Variant *>(&r)->~Variant();
     return out;
