@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -636,6 +637,45 @@ TEST_F(PhysicsTest, TileMapCellsAreKeptAndListedRowByRow) {
     EXPECT_EQ(map->get_used_rect(), Rect2(-2, -4, 103, 6));
     EXPECT_EQ(map->world_to_map(Vector2(-0.5f, 15.9f)), Vector2(-1, 1));
     EXPECT_EQ(map->map_to_world(Vector2(-1, 2), false), Vector2(-8, 16));
+}
+
+// Cells are read through a flat index of the chunks, rebuilt after chunks come and go; far-flung
+// cells keep to the hash. Every read after every kind of change answers what was written.
+TEST_F(PhysicsTest, TileMapReadsFollowEveryChange) {
+    auto *map = tiles(root());
+    std::map<std::pair<int64_t, int64_t>, int64_t> want;
+    auto check = [&](const char *after) {
+        for (auto &w : want) ASSERT_EQ(map->get_cell(w.first.first, w.first.second), w.second) << after;
+        for (int64_t y = -40; y <= 40; y += 7)
+            for (int64_t x = -40; x <= 40; x += 5)
+                if (!want.count({x, y})) ASSERT_EQ(map->get_cell(x, y), TileMap::INVALID_CELL) << after << " " << x << "," << y;
+    };
+    auto set = [&](int64_t x, int64_t y, int64_t id) {
+        map->set_cell(x, y, id, false, false, false);
+        if (id < 0) want.erase({x, y});
+        else want[{x, y}] = id;
+    };
+    set(3, 1, 7);
+    set(-17, -33, 2);
+    check("first cells");
+    set(35, 40, 4); // a chunk beyond the indexed range
+    set(-40, 20, 1);
+    check("chunks added");
+    set(-17, -33, -1); // the chunk empties
+    check("a chunk erased");
+    set(-17, -33, 6); // and comes back
+    set(3, 1, 9);     // an overwrite in a stored chunk
+    check("chunk back, cell overwritten");
+    set(2000000000, -2000000000, 3); // far out: the index would be huge, the hash answers
+    set(-35, -35, 8);
+    check("a far cell");
+    set(2000000000, -2000000000, -1);
+    check("the far cell erased");
+    map->clear();
+    want.clear();
+    check("cleared");
+    set(-1, -1, 5);
+    check("after the clear");
 }
 
 TEST_F(PhysicsTest, NonSolidTilesDoNotCollide) {

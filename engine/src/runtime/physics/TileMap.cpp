@@ -44,11 +44,31 @@ void TileMap::set_cell_size(const Vector2 &size) {
     cell_size_ = size;
 }
 
-int64_t TileMap::get_cell(int64_t x, int64_t y) const {
-    if (!in_range(x) || !in_range(y)) return INVALID_CELL;
-    auto it = chunks_.find(key(fdiv(x), fdiv(y)));
-    if (it == chunks_.end()) return INVALID_CELL;
-    return it->second.ids[(y - fdiv(y) * CHUNK) * CHUNK + (x - fdiv(x) * CHUNK)];
+void TileMap::build_flat() const {
+    flat_valid_ = true;
+    flat_used_ = false;
+    flat_.clear();
+    if (chunks_.empty()) return;
+    int64_t cx0 = INT64_MAX, cy0 = INT64_MAX, cx1 = INT64_MIN, cy1 = INT64_MIN;
+    for (auto &kv : chunks_) {
+        int64_t cx = int32_t(uint32_t(kv.first)), cy = int32_t(uint32_t(kv.first >> 32));
+        cx0 = std::min(cx0, cx);
+        cy0 = std::min(cy0, cy);
+        cx1 = std::max(cx1, cx);
+        cy1 = std::max(cy1, cy);
+    }
+    uint64_t w = uint64_t(cx1 - cx0 + 1), h = uint64_t(cy1 - cy0 + 1);
+    if (double(w) * double(h) > 4.0 * double(chunks_.size()) + 4096) return;
+    flat_.assign(w * h, nullptr);
+    for (auto &kv : chunks_) {
+        int64_t cx = int32_t(uint32_t(kv.first)), cy = int32_t(uint32_t(kv.first >> 32));
+        flat_[uint64_t(cy - cy0) * w + uint64_t(cx - cx0)] = &kv.second;
+    }
+    flat_cx0_ = cx0;
+    flat_cy0_ = cy0;
+    flat_w_ = w;
+    flat_h_ = h;
+    flat_used_ = true;
 }
 
 namespace {
@@ -79,6 +99,7 @@ void TileMap::set_cell(int64_t x, int64_t y, int64_t id, bool, bool, bool) {
     if (it == chunks_.end()) {
         if (id == INVALID_CELL) return;
         it = chunks_.emplace(k, Chunk()).first;
+        flat_valid_ = false;
     }
     Chunk &c = it->second;
     int32_t &slot = c.ids[(y - fdiv(y) * CHUNK) * CHUNK + (x - fdiv(x) * CHUNK)];
@@ -88,7 +109,10 @@ void TileMap::set_cell(int64_t x, int64_t y, int64_t id, bool, bool, bool) {
         slot = -1;
         --used_;
         tight_ = false;
-        if (--c.used == 0) chunks_.erase(it);
+        if (--c.used == 0) {
+            chunks_.erase(it);
+            flat_valid_ = false;
+        }
         return;
     }
     if (slot < 0) {
@@ -118,17 +142,13 @@ void TileMap::set_cellv(const Vector2 &pos, int64_t id, bool fx, bool fy, bool t
 
 void TileMap::clear() {
     chunks_.clear();
+    flat_valid_ = false;
     used_ = 0;
     tight_ = true;
     bx0_ = by0_ = 0;
     bx1_ = by1_ = -1;
     sorted_.clear();
     sorted_valid_ = true;
-}
-
-bool TileMap::solid_at(int64_t x, int64_t y) const {
-    int64_t id = get_cell(x, y);
-    return id >= 0 && solid_id(int32_t(id));
 }
 
 const std::vector<std::pair<int32_t, int32_t>> &TileMap::sorted() const {

@@ -37,7 +37,11 @@ public:
     Ref<TileSet> get_tileset() const { return tile_set_; }
     void set_tileset(const Ref<TileSet> &ts) { tile_set_ = ts; }
 
-    int64_t get_cell(int64_t x, int64_t y) const;
+    int64_t get_cell(int64_t x, int64_t y) const {
+        if (!in_range(x) || !in_range(y)) return INVALID_CELL;
+        const Chunk *c = chunk_at(x >> 4, y >> 4); // arithmetic shifts: floor division by CHUNK
+        return c ? c->ids[(y & (CHUNK - 1)) * CHUNK + (x & (CHUNK - 1))] : INVALID_CELL;
+    }
     int64_t get_cellv(const Vector2 &pos) const;
     // The flip and transpose flags only change how a tile is drawn; a full-cell box is the same.
     void set_cell(int64_t x, int64_t y, int64_t id, bool flip_x = false, bool flip_y = false, bool transpose = false);
@@ -61,7 +65,10 @@ public:
     uint32_t mask() const { return mask_; }
     bool collides() const { return collision_enabled_ && used_ > 0; }
     size_t used_count() const { return used_; }
-    bool solid_at(int64_t x, int64_t y) const;
+    bool solid_at(int64_t x, int64_t y) const {
+        int64_t id = get_cell(x, y);
+        return id >= 0 && solid_id(int32_t(id));
+    }
     // Calls f(x, y) for every solid cell in the inclusive range, visiting only stored chunks,
     // until f answers false.
     template <class F> void for_each_solid(int64_t x0, int64_t y0, int64_t x1, int64_t y1, F f) const;
@@ -69,13 +76,20 @@ public:
     bool loose_bounds(int64_t &x0, int64_t &y0, int64_t &x1, int64_t &y1) const;
 
 private:
-    static constexpr int64_t CHUNK = 16;
+    static constexpr int64_t CHUNK = 16; // a power of two: cells find their chunk by shifts
     struct Chunk {
         int32_t ids[CHUNK * CHUNK];
         int used = 0;
         Chunk();
     };
     std::unordered_map<uint64_t, Chunk> chunks_;
+    // The stored chunks again as a flat grid over their bounding range, built at the first lookup
+    // after a chunk came or went, so that a lookup is an index rather than a hash. A range far
+    // larger than the chunks it holds keeps to the hash.
+    mutable std::vector<const Chunk *> flat_;
+    mutable int64_t flat_cx0_ = 0, flat_cy0_ = 0;
+    mutable uint64_t flat_w_ = 0, flat_h_ = 0;
+    mutable bool flat_valid_ = false, flat_used_ = false;
     size_t used_ = 0;
     Vector2 cell_size_{64, 64};
     Ref<TileSet> tile_set_;
@@ -87,6 +101,16 @@ private:
     mutable bool sorted_valid_ = true;
 
     static uint64_t key(int64_t cx, int64_t cy) { return (uint64_t(uint32_t(cy)) << 32) | uint32_t(cx); }
+    void build_flat() const;
+    const Chunk *chunk_at(int64_t cx, int64_t cy) const {
+        if (!flat_valid_) build_flat();
+        if (flat_used_) {
+            uint64_t ix = uint64_t(cx - flat_cx0_), iy = uint64_t(cy - flat_cy0_);
+            return ix < flat_w_ && iy < flat_h_ ? flat_[iy * flat_w_ + ix] : nullptr;
+        }
+        auto it = chunks_.find(key(cx, cy));
+        return it == chunks_.end() ? nullptr : &it->second;
+    }
     static int64_t fdiv(int64_t a) { return a >= 0 ? a / CHUNK : -((-a + CHUNK - 1) / CHUNK); }
     static bool in_range(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
     bool solid_id(int32_t id) const { return tile_set_.is_null() || tile_set_->is_tile_solid(id); }
@@ -122,8 +146,8 @@ template <class F> void TileMap::for_each_solid(int64_t x0, int64_t y0, int64_t 
     }
     for (int64_t cy = cy0; cy <= cy1; ++cy)
         for (int64_t cx = cx0; cx <= cx1; ++cx) {
-            auto it = chunks_.find(key(cx, cy));
-            if (it != chunks_.end() && !visit(cx, cy, it->second)) return;
+            const Chunk *c = chunk_at(cx, cy);
+            if (c && !visit(cx, cy, *c)) return;
         }
 }
 
