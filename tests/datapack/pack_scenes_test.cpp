@@ -413,14 +413,15 @@ TEST_F(PackScenesTest, TheLayerPlanHoldsUnderSymmetricPairing) {
 }
 
 TEST_F(PackScenesTest, SpikeScenesCarryTheirThrowDirections) {
-    // Stored on the scene: the library's Spike reads it through its property once it exists.
+    // A direction, out of the spike's face: the unit multiplies it by its knock-back speed (200 a
+    // unit of scale), so a throw vector of 300 would fling it 60 000 units a second.
     const struct {
         const char *path;
         Vector2 expected;
-    } cases[] = {{"res://scenes/objects/spikeBottom.tscn", Vector2(0, -300)},
-                 {"res://scenes/objects/spikeTop.tscn", Vector2(0, 300)},
-                 {"res://scenes/objects/spikeLeft.tscn", Vector2(-300, 0)},
-                 {"res://scenes/objects/spikeRight.tscn", Vector2(300, 0)}};
+    } cases[] = {{"res://scenes/objects/spikeBottom.tscn", Vector2(0, -1.5)},
+                 {"res://scenes/objects/spikeTop.tscn", Vector2(0, 1.5)},
+                 {"res://scenes/objects/spikeLeft.tscn", Vector2(-1.5, 0)},
+                 {"res://scenes/objects/spikeRight.tscn", Vector2(1.5, 0)}};
     for (const auto &c : cases) {
         Ref<Resource> res = load_resource(c.path, "PackedScene");
         auto *scene = dynamic_cast<PackedScene *>(res.ptr());
