@@ -1,7 +1,8 @@
 #include "units/NPC.hpp"
 
+#include "core/Resources.hpp"
+
 #include <AnimationPlayer.hpp>
-#include <ResourceLoader.hpp>
 
 #include <cmath>
 
@@ -75,13 +76,6 @@ NPC::NPC() = default;
 
 // The scene handles release their scenes; the sword instances belong to the sprite.
 NPC::~NPC() = default;
-
-namespace {
-godot::Ref<godot::PackedScene> loadScene(const godot::String &path) {
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    return resources ? godot::Ref<godot::PackedScene>(resources->load(path)) : godot::Ref<godot::PackedScene>();
-}
-} // namespace
 
 // ---- virtual operations ----
 

@@ -1,9 +1,9 @@
 #include "units/Player.hpp"
 
 #include "core/PelkoNative.hpp"
+#include "core/Resources.hpp"
 
 #include <AnimationPlayer.hpp>
-#include <ResourceLoader.hpp>
 #include <SceneTree.hpp>
 #include <Viewport.hpp>
 
@@ -137,10 +137,6 @@ void Player::_ready() {
     input.set(getChildAs<godot::Node>(root, "input"));
     if (!loader) return failMark("!loader");
 
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    auto loadScene = [resources](const char *path) {
-        return resources ? godot::Ref<godot::PackedScene>(resources->load(path)) : godot::Ref<godot::PackedScene>();
-    };
     sword = loadScene("res://scenes/sword.tscn");
     if (!sword.is_valid()) return failMark("!sword.is_valid()");
     sword2 = loadScene("res://scenes/sword2.tscn");

@@ -4,10 +4,11 @@
 
 #include "units/Player.hpp"
 
+#include "core/Resources.hpp"
+
 #include <Camera2D.hpp>
 #include <InputEvent.hpp>
 #include <Input.hpp>
-#include <ResourceLoader.hpp>
 #include <Sprite.hpp>
 #include <Texture.hpp>
 
@@ -34,10 +35,7 @@ void Player::updateSword() {
                                     : "res://images/MainCharacter_Spritesheet_01.png";
     auto *s = godot::Object::cast_to<godot::Sprite>(sprite.get());
     if (!s) return;
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    godot::Ref<godot::Texture> texture = resources ? godot::Ref<godot::Texture>(resources->load(sheet))
-                                                   : godot::Ref<godot::Texture>();
-    s->set_texture(texture);
+    s->set_texture(loadResource<godot::Texture>(sheet));
 }
 
 void Player::enableSword() {

@@ -1,9 +1,9 @@
 #include "units/Unit.hpp"
 
 #include "core/PelkoNative.hpp"
+#include "core/Resources.hpp"
 
 #include <AnimationPlayer.hpp>
-#include <ResourceLoader.hpp>
 
 namespace pelko {
 
@@ -162,9 +162,7 @@ void Unit::_ready() {
     if (!animPlayer) return failMark("!animPlayer");
     sprite.set(getChildAs<godot::Node2D>(this, "Sprite"));
     if (!sprite) return failMark("!sprite");
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    dialogPop = resources ? godot::Ref<godot::PackedScene>(resources->load("res://scenes/ui/dialog_pop.tscn"))
-                          : godot::Ref<godot::PackedScene>();
+    dialogPop = loadScene("res://scenes/ui/dialog_pop.tscn");
     if (!dialogPop.is_valid()) return failMark("!dialogPop.is_valid()");
 
     setMoveMode(isPlayer() ? modePlayer : modeWalk);

@@ -1,9 +1,8 @@
 #include "world/ArrowTrap.hpp"
 
 #include "core/Calls.hpp"
+#include "core/Resources.hpp"
 #include "core/SavedValues.hpp"
-
-#include <ResourceLoader.hpp>
 
 #include <cmath>
 #include <limits>
@@ -44,8 +43,7 @@ bool ArrowTrap::readyTrap() {
     if (!castPosition) return failed("!spellCastPosition");
     soundPlayer.set(getChildAs<godot::AudioStreamPlayer2D>(this, "SamplePlayer2D"));
     if (!soundPlayer) return failed("!samplePlayer");
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    spell = resources ? godot::Ref<godot::PackedScene>(resources->load(kArrowScene)) : godot::Ref<godot::PackedScene>();
+    spell = loadScene(kArrowScene);
     if (!spell.is_valid()) return failed("!spell.is_valid()");
     if (godot::Object *l = loader.get()) {
         float baseWidth = float(callByName(l, "getBaseWidth"));

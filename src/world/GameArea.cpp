@@ -4,8 +4,8 @@
 
 #include "core/Calls.hpp"
 #include "core/PelkoNative.hpp"
+#include "core/Resources.hpp"
 
-#include <ResourceLoader.hpp>
 #include <SceneTree.hpp>
 #include <Viewport.hpp>
 
@@ -20,12 +20,6 @@ const char *const kPlayerScene = "res://scenes/player.tscn";
 const char *const kDestructibleScenes[4] = {
     "res://scenes/objects/destructiblePlatformLeft.tscn", "res://scenes/objects/destructiblePlatformCenter.tscn",
     "res://scenes/objects/destructiblePlatformRight.tscn", "res://scenes/objects/destructibleMainTop.tscn"};
-
-godot::Ref<godot::PackedScene> loadScene(const char *path) {
-    godot::ResourceLoader *loader = godot::ResourceLoader::get_singleton();
-    if (!loader) return godot::Ref<godot::PackedScene>();
-    return godot::Ref<godot::PackedScene>(loader->load(path));
-}
 } // namespace
 
 void GameArea::_register_methods() {

@@ -3,16 +3,14 @@
 #include "world/GameArea.hpp"
 
 #include "core/Calls.hpp"
+#include "core/Resources.hpp"
 
 #include <Camera2D.hpp>
-#include <ResourceLoader.hpp>
 
 namespace pelko {
 
 void GameArea::cameraInit(godot::Vector2 position) {
-    godot::ResourceLoader *loader = godot::ResourceLoader::get_singleton();
-    godot::Ref<godot::PackedScene> scene = loader ? godot::Ref<godot::PackedScene>(loader->load("res://scenes/cameraController.tscn"))
-                                                  : godot::Ref<godot::PackedScene>();
+    godot::Ref<godot::PackedScene> scene = loadScene("res://scenes/cameraController.tscn");
     // Without a camera controller scene the level simply has no camera.
     godot::Node *ctrl = scene.is_valid() ? scene->instance() : nullptr;
     if (!ctrl) return;

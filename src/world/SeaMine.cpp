@@ -1,9 +1,9 @@
 #include "world/SeaMine.hpp"
 
 #include "core/Calls.hpp"
+#include "core/Resources.hpp"
 
 #include <Area2D.hpp>
-#include <ResourceLoader.hpp>
 #include <Transform2D.hpp>
 
 #include <cmath>
@@ -49,8 +49,7 @@ void SeaMine::_ready() {
     animPlayer.set(getChildAs<godot::AnimationPlayer>(this, "AnimationPlayer"));
     soundPlayer.set(findNode(this, "SamplePlayer2D"));
     sprite.set(getChildAs<godot::Sprite>(this, "Sprite"));
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    if (resources) spikeScene = godot::Ref<godot::PackedScene>(resources->load(kSpikeScene));
+    spikeScene = loadScene(kSpikeScene);
     if (auto *warning = getChildAs<godot::Area2D>(this, "Area2D")) {
         warning->connect("body_entered", this, "_onBodyEnter");
         warning->connect("body_exited", this, "_onBodyExit");

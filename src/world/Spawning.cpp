@@ -2,9 +2,9 @@
 
 #include "core/Calls.hpp"
 #include "core/PelkoNative.hpp"
+#include "core/Resources.hpp"
 
 #include <Dictionary.hpp>
-#include <ResourceLoader.hpp>
 
 namespace pelko {
 
@@ -34,9 +34,7 @@ float gameClock(godot::Object *data) {
 }
 
 godot::Ref<godot::PackedScene> loadSpawnScene(const godot::String &path) {
-    godot::ResourceLoader *resources = godot::ResourceLoader::get_singleton();
-    if (!resources || path.empty()) return godot::Ref<godot::PackedScene>();
-    return godot::Ref<godot::PackedScene>(resources->load(path));
+    return path.empty() ? godot::Ref<godot::PackedScene>() : loadScene(path);
 }
 
 } // namespace pelko
