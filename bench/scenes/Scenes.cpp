@@ -8,6 +8,7 @@
 #include "runtime/resources/ResourceLoader.hpp"
 
 #include <datapack/Services.hpp>
+#include <scenes/UnitScene.hpp>
 
 #include "core/Entry.hpp"
 
@@ -74,14 +75,6 @@ public:
     godot::Color getColorTone(double level) { return godot::Color(float(level), float(level), float(level), 1); }
 };
 
-eng::Node *box(godot::Vector2 extents) {
-    eng::Node *shape = node("CollisionShape2D", "Shape");
-    eng::Object *rect = eng::ClassDB::instantiate("RectangleShape2D");
-    rect->call("set_extents", extents);
-    shape->call("set_shape", eng::from_object(rect));
-    return shape;
-}
-
 eng::Node2D *placed(eng::Node *parent, const char *cls, const std::string &name, float x, float y) {
     auto *n = dynamic_cast<eng::Node2D *>(node(cls, name.c_str()));
     n->set_position(godot::Vector2(x, y));
@@ -142,12 +135,7 @@ void loadLibrary() {
     eng::set_resource_root(PELKO_DATA_DIR);
 }
 
-eng::Node *node(const char *cls, const char *name, const char *script) {
-    auto *n = dynamic_cast<eng::Node *>(eng::ClassDB::instantiate(cls));
-    n->set_name(name);
-    if (script) eng::attach_script(n, script);
-    return n;
-}
+eng::Node *node(const char *cls, const char *name, const char *script) { return scenes::node(cls, name, script); }
 
 // ---- the path graph ----
 
@@ -272,45 +260,21 @@ size_t GridAStar::search(int64_t from, int64_t to) {
 
 UnitsLevel::UnitsLevel(int units) {
     loadLibrary();
-    datapack::Services s = datapack::add_services(tree);
-    eng::Node *root = tree.get_root();
-    root->add_child(node("Node", "achievements_core"));
-    eng::Node *r = node("Node", "Root");
-    r->add_child(node("Node", "Hud"));
-    root->add_child(r);
-    eng::Node *rootObject = node("Node", "PelkoNative", "PelkoNative");
-    root->add_child(rootObject);
-    rootObject->call("onReady");
-    s.loader->call("setScale", 2.0);
-
+    datapack::Services s = scenes::addServices(tree, 2.0, "", [](const char *name) { return node("Node", name); }, nullptr);
     auto *area = dynamic_cast<eng::Node2D *>(node("Node2D", "Area", UnitsArea::kPath));
-    area->set_scale(godot::Vector2(2, 2));
-    root->add_child(area);
-    s.loader->call("setCurrentArea", eng::from_object(area));
+    scenes::addArea(tree, s, area, 2.0);
     eng::Node *player = node("Node2D", "Player");
     area->add_child(player);
     eng::host_script<UnitsArea>(area)->player = eng::from_object(player);
 
-    eng::Node *tiles = node("TileMap", "TileMap");
-    tiles->call("set_cell_size", godot::Vector2(8, 8));
-    forEachPenCell(units, [&](int x, int y) { tiles->call("set_cell", x, y, 0); });
-    area->add_child(tiles);
+    std::vector<std::pair<int, int>> cells;
+    forEachPenCell(units, [&](int x, int y) { cells.emplace_back(x, y); });
+    scenes::addTiles(area, cells);
 
+    scenes::UnitKit kit;
+    kit.extraScript = true;
     for (int i = 0; i < units; ++i) {
-        auto *u = dynamic_cast<eng::Node2D *>(node("KinematicBody2D", ("Unit" + std::to_string(i)).c_str(), "Unit"));
-        u->add_child(box(godot::Vector2(4, 6)));
-        eng::Node *sounds = node("Node2D", "SamplePlayer2D", "SamplePlayer");
-        sounds->add_child(node("AudioStreamPlayer2D", "Hit"));
-        u->add_child(sounds);
-        eng::Node *anim = node("AnimationPlayer", "AnimationPlayer");
-        for (const char *a : {"Idle", "Walk", "Jump"}) {
-            eng::Object *res = eng::ClassDB::instantiate("Animation");
-            res->call("set_length", 0.5);
-            anim->call("add_animation", godot::String(a), eng::from_object(res));
-        }
-        u->add_child(anim);
-        u->add_child(node("Sprite", "Sprite"));
-        u->add_child(node("Node", "ExtraScript", Patrol::kPath));
+        eng::Node2D *u = scenes::makeUnit(("Unit" + std::to_string(i)).c_str(), kit, Patrol::kPath);
         u->set_position(penStart(i));
         area->add_child(u);
     }

@@ -5,6 +5,8 @@
 
 #include "runtime/world/Input.hpp"
 
+#include "scenes/UnitScene.hpp"
+
 #include <datapack/Services.hpp>
 
 namespace testing_support {
@@ -18,11 +20,7 @@ void ensureLibrary() {
 }
 
 eng::Node *makeNode(const char *engine_class, const char *name, const char *script) {
-    auto *n = dynamic_cast<eng::Node *>(eng::ClassDB::instantiate(engine_class));
-    if (!n) return nullptr;
-    n->set_name(name);
-    if (script) eng::attach_script(n, script);
-    return n;
+    return scenes::node(engine_class, name, script);
 }
 
 // Translations, input actions and their state live for the process: a test that failed before

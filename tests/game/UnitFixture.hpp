@@ -5,6 +5,7 @@
 
 #include "GameFixture.hpp"
 #include "Recorder.hpp"
+#include "scenes/UnitScene.hpp"
 
 #include "runtime/physics/Bodies.hpp"
 #include "runtime/resources/ResourceLoader.hpp"
@@ -19,19 +20,7 @@
 
 namespace testing_support {
 
-struct UnitKit {
-    std::vector<std::string> animations{"Idle", "Walk", "Jump"};
-    std::vector<std::string> sounds{"Hit"}; // AudioStreamPlayer2D children of SamplePlayer2D
-    bool samplePlayer = true;
-    bool animPlayer = true;
-    bool sprite = true;
-    bool damageArea = false;
-    bool extraScript = false; // a recording "ExtraScript" child
-    bool body = true;         // a box shape of `extents`
-    godot::Vector2 extents{4, 6};
-    std::vector<std::pair<const char *, godot::Variant>> properties; // registered properties
-    const char *script = "Unit"; // the library class the unit node carries
-};
+using UnitKit = scenes::UnitKit;
 
 // A behaviour script that looks at its unit when checkAI runs: what the frame step had done by then.
 class UnitBrain : public eng::HostScript {
