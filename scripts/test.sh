@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: once plainly, once under AddressSanitizer and UndefinedBehaviorSanitizer
-# (first report fatal), then a bounded fuzzing run of the scene loader (PELKO_FUZZ_SECONDS, default 60).
+# (first report fatal), then a bounded fuzzing run of the scene loader (PELKO_FUZZ_SECONDS, default 60)
+# and of each saved record the library reads (PELKO_RECORD_SECONDS each, default 12).
 # One line per phase with its time and result; each phase's own output goes to the log file the line
 # names, and is shown only when the phase fails.
 set -uo pipefail
