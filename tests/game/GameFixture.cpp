@@ -9,6 +9,8 @@
 
 #include <datapack/Services.hpp>
 
+#include <cctype>
+
 namespace testing_support {
 
 void ensureLibrary() {
@@ -21,6 +23,13 @@ void ensureLibrary() {
 
 eng::Node *makeNode(const char *engine_class, const char *name, const char *script) {
     return scenes::node(engine_class, name, script);
+}
+
+std::string testName(const std::string &label) {
+    std::string name = label.empty() ? "none" : label;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
 }
 
 // Translations, input actions and their state live for the process: a test that failed before

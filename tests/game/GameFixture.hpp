@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 using godot::Array;
 using godot::Color;
@@ -52,6 +53,30 @@ public:
 private:
     bool done_ = false;
     std::string text_;
+};
+
+// A fixture run once for each row of a case table, every row on a fresh fixture: TEST_P over it,
+// INSTANTIATE_TEST_SUITE_P over the table.
+template <class Fixture, class Row> class RowTest : public Fixture, public ::testing::WithParamInterface<Row> {};
+
+// A row's label as a test name: letters and digits kept, anything else as '_'.
+std::string testName(const std::string &label);
+template <class T, class = std::enable_if_t<std::is_arithmetic<T>::value>> std::string testName(T value) {
+    return testName(::testing::PrintToString(value));
+}
+
+// Names each row by its `what`.
+struct ByWhat {
+    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row> &info) const {
+        return testName(info.param.what);
+    }
+};
+
+// Names each row by its `name`.
+struct ByName {
+    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row> &info) const {
+        return testName(info.param.name);
+    }
 };
 
 class GameTest : public ::testing::Test {

@@ -94,56 +94,58 @@ TEST_F(UnitMovement, TheFrameStepRunsItsPartsInOrder) {
     EXPECT_EQ(sprite->get_modulate(), Color(0.5f, 0.25f, 1, 1));
 }
 
-TEST_F(UnitMovement, ASleepingUnitFarFromThePlayerDoesNothingAtAll) {
-    struct Case {
-        const char *what;
-        bool canSleep;
-        bool player;
-        float playerX; // the unit stands at x 100, level with the player
-        bool asleep;
-    };
-    const Case cases[] = {
-        {"cannot sleep", false, true, 1100, false},
-        {"at the sleep distance", true, true, 356, false},
-        {"just beyond it", true, true, 356.5f, true},
-        {"far, without a player", true, false, 1100, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        floor();
-        eng::Node2D *player = c.player ? addPlayer(Vector2(c.playerX, 26)) : nullptr;
-        UnitKit kit;
-        kit.extraScript = true;
-        kit.properties = {{"canSleep", c.canSleep}};
-        eng::Node2D *n = nullptr;
-        {
-            auto scope = UnitKindScope::of<TracingUnit>();
-            n = addUnit("U", Vector2(100, 26), kit);
-        }
-        auto *u = static_cast<TracingUnit *>(unitOf(n));
-        auto *sprite = dynamic_cast<eng::CanvasItem *>(n->get_node_or_null(eng::NodePath("Sprite")));
-        u->hitTimer = 0.5f;
-        u->velocity.x = 50; // toward the player: an awake unit only comes nearer
-        sprite->set_modulate(Color(1, 0, 0, 1));
-        step(3);
-        int ran = c.asleep ? 0 : 3;
-        EXPECT_EQ(extraOf(n)->count("checkAI"), ran);
-        EXPECT_EQ(int(u->preVelocityY.size()), ran);
-        EXPECT_EQ(int(u->frameVelocityY.size()), ran);
-        EXPECT_EQ(u->hitTimer == 0.5f, c.asleep);
-        EXPECT_EQ(pos(n) == Vector2(100, 26), c.asleep);
-        EXPECT_EQ(u->getVelocityX() == 50, c.asleep);
-        EXPECT_EQ(sprite->get_modulate() == Color(1, 0, 0, 1), c.asleep); // the unit's tint is not written
-        if (c.asleep) {
-            // It wakes in the first frame the player is near enough.
-            player->set_position(Vector2(300, 26));
-            step(1);
-            EXPECT_EQ(extraOf(n)->count("checkAI"), 1);
-        }
+struct SleepingUnitCase {
+    const char *what;
+    bool canSleep;
+    bool player;
+    float playerX; // the unit stands at x 100, level with the player
+    bool asleep;
+};
+
+const SleepingUnitCase kSleepingUnitRows[] = {
+    {"cannot sleep", false, true, 1100, false},
+    {"at the sleep distance", true, true, 356, false},
+    {"just beyond it", true, true, 356.5f, true},
+    {"far, without a player", true, false, 1100, false},
+};
+
+using SleepingUnitRows = RowTest<UnitMovement, SleepingUnitCase>;
+
+TEST_P(SleepingUnitRows, ASleepingUnitFarFromThePlayerDoesNothingAtAll) {
+    const SleepingUnitCase &c = GetParam();
+    floor();
+    eng::Node2D *player = c.player ? addPlayer(Vector2(c.playerX, 26)) : nullptr;
+    UnitKit kit;
+    kit.extraScript = true;
+    kit.properties = {{"canSleep", c.canSleep}};
+    eng::Node2D *n = nullptr;
+    {
+        auto scope = UnitKindScope::of<TracingUnit>();
+        n = addUnit("U", Vector2(100, 26), kit);
+    }
+    auto *u = static_cast<TracingUnit *>(unitOf(n));
+    auto *sprite = dynamic_cast<eng::CanvasItem *>(n->get_node_or_null(eng::NodePath("Sprite")));
+    u->hitTimer = 0.5f;
+    u->velocity.x = 50; // toward the player: an awake unit only comes nearer
+    sprite->set_modulate(Color(1, 0, 0, 1));
+    step(3);
+    int ran = c.asleep ? 0 : 3;
+    EXPECT_EQ(extraOf(n)->count("checkAI"), ran);
+    EXPECT_EQ(int(u->preVelocityY.size()), ran);
+    EXPECT_EQ(int(u->frameVelocityY.size()), ran);
+    EXPECT_EQ(u->hitTimer == 0.5f, c.asleep);
+    EXPECT_EQ(pos(n) == Vector2(100, 26), c.asleep);
+    EXPECT_EQ(u->getVelocityX() == 50, c.asleep);
+    EXPECT_EQ(sprite->get_modulate() == Color(1, 0, 0, 1), c.asleep); // the unit's tint is not written
+    if (c.asleep) {
+        // It wakes in the first frame the player is near enough.
+        player->set_position(Vector2(300, 26));
+        step(1);
+        EXPECT_EQ(extraOf(n)->count("checkAI"), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitMovement, SleepingUnitRows, ::testing::ValuesIn(kSleepingUnitRows), ByWhat());
 
 TEST_F(UnitMovement, ADeadUnitNoLongerMovesButStillRunsItsOtherSteps) {
     addWorld();
@@ -161,68 +163,71 @@ TEST_F(UnitMovement, ADeadUnitNoLongerMovesButStillRunsItsOtherSteps) {
     EXPECT_EQ(static_cast<TracingUnit *>(unitOf(n))->frameVelocityY.size(), 2u);
 }
 
-TEST_F(UnitMovement, GravityPullsTheUnitDownUntilItLandsOnWholeUnits) {
-    for (double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
-        TearDown();
-        SetUp();
-        floor(scale);
-        eng::Node2D *n = addUnit("U", Vector2(20, 10));
-        pelko::Unit *u = unitOf(n);
+using GravityPullsCases = RowTest<UnitMovement, double>;
+
+TEST_P(GravityPullsCases, GravityPullsTheUnitDownUntilItLandsOnWholeUnits) {
+    const double scale = GetParam();
+    floor(scale);
+    eng::Node2D *n = addUnit("U", Vector2(20, 10));
+    pelko::Unit *u = unitOf(n);
+    step(1);
+    EXPECT_FLOAT_EQ(u->getVelocityY(), float(scale) * 500 / 64);
+    EXPECT_FLOAT_EQ(u->onAirTime, 1.0f / 64);
+    EXPECT_FALSE(u->isOnGround());
+    EXPECT_GT(pos(n).y, 10);
+    int frames = 1;
+    while (!u->isOnGround() && frames < 200) {
         step(1);
-        EXPECT_FLOAT_EQ(u->getVelocityY(), float(scale) * 500 / 64);
-        EXPECT_FLOAT_EQ(u->onAirTime, 1.0f / 64);
-        EXPECT_FALSE(u->isOnGround());
-        EXPECT_GT(pos(n).y, 10);
-        int frames = 1;
-        while (!u->isOnGround() && frames < 200) {
-            step(1);
-            ++frames;
-        }
-        ASSERT_TRUE(u->isOnGround());
-        EXPECT_EQ(u->onAirTime, 0.0f);
-        EXPECT_EQ(pos(n).y, 26.0f);
-        step(10);
-        EXPECT_EQ(pos(n).y, 26.0f);
-        EXPECT_TRUE(u->isOnGround());
+        ++frames;
     }
+    ASSERT_TRUE(u->isOnGround());
+    EXPECT_EQ(u->onAirTime, 0.0f);
+    EXPECT_EQ(pos(n).y, 26.0f);
+    step(10);
+    EXPECT_EQ(pos(n).y, 26.0f);
+    EXPECT_TRUE(u->isOnGround());
 }
 
-TEST_F(UnitMovement, SteeringEasesTowardTheTargetSpeedByStateAndKind) {
-    struct Case {
-        const char *what;
-        std::vector<std::string> animations;
-        bool onFloor;
-        double scale;
-        float direction;
-        float vx;
-        float expected; // from vx toward direction × 24 × S: a tenth of the way on the floor, a fiftieth in the air
-    };
-    const Case cases[] = {
-        {"walker on the floor", {"Walk"}, true, 1, 1, 0, 2.4f},
-        {"walker on the floor, scale 2", {"Walk"}, true, 2, 1, 0, 4.8f},
-        {"walker stopping on the floor", {"Walk"}, true, 1, 0, 10, 9},
-        {"walker with half a direction", {"Walk"}, true, 1, 0.5f, 0, 1.2f},
-        {"walker in the air", {"Walk"}, false, 1, 1, 0, 0.48f},
-        {"flyer in the air", {"Fly"}, false, 1, -1, 0, -0.48f},
-        {"neither walks nor flies, on the floor", {"Idle"}, true, 1, 1, 50, 0},
-        {"neither walks nor flies, in the air", {"Idle"}, false, 1, 1, 50, 49},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        floor(c.scale);
-        eng::Node2D *n = addUnit("U", Vector2(40, c.onFloor ? 26 : -300), withAnimations(c.animations));
-        pelko::Unit *u = unitOf(n);
-        step(2);
-        ASSERT_EQ(u->isOnGround(), c.onFloor);
-        u->setDirection(c.direction);
-        u->velocity.x = c.vx;
-        step(1);
-        EXPECT_FLOAT_EQ(u->getVelocityX(), c.expected);
-    }
+INSTANTIATE_TEST_SUITE_P(UnitMovement, GravityPullsCases, ::testing::Values(1.0, 2.0),
+                         [](const auto &info) { return testName(info.param); });
+
+struct SteeringEasesCase {
+    const char *what;
+    std::vector<std::string> animations;
+    bool onFloor;
+    double scale;
+    float direction;
+    float vx;
+    float expected; // from vx toward direction × 24 × S: a tenth of the way on the floor, a fiftieth in the air
+};
+
+const SteeringEasesCase kSteeringEasesRows[] = {
+    {"walker on the floor", {"Walk"}, true, 1, 1, 0, 2.4f},
+    {"walker on the floor, scale 2", {"Walk"}, true, 2, 1, 0, 4.8f},
+    {"walker stopping on the floor", {"Walk"}, true, 1, 0, 10, 9},
+    {"walker with half a direction", {"Walk"}, true, 1, 0.5f, 0, 1.2f},
+    {"walker in the air", {"Walk"}, false, 1, 1, 0, 0.48f},
+    {"flyer in the air", {"Fly"}, false, 1, -1, 0, -0.48f},
+    {"neither walks nor flies, on the floor", {"Idle"}, true, 1, 1, 50, 0},
+    {"neither walks nor flies, in the air", {"Idle"}, false, 1, 1, 50, 49},
+};
+
+using SteeringEasesRows = RowTest<UnitMovement, SteeringEasesCase>;
+
+TEST_P(SteeringEasesRows, SteeringEasesTowardTheTargetSpeedByStateAndKind) {
+    const SteeringEasesCase &c = GetParam();
+    floor(c.scale);
+    eng::Node2D *n = addUnit("U", Vector2(40, c.onFloor ? 26 : -300), withAnimations(c.animations));
+    pelko::Unit *u = unitOf(n);
+    step(2);
+    ASSERT_EQ(u->isOnGround(), c.onFloor);
+    u->setDirection(c.direction);
+    u->velocity.x = c.vx;
+    step(1);
+    EXPECT_FLOAT_EQ(u->getVelocityX(), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitMovement, SteeringEasesRows, ::testing::ValuesIn(kSteeringEasesRows), ByWhat());
 
 TEST_F(UnitMovement, FacingFollowsAWholeDirectionAndFlipsOnlyAPlainSprite) {
     struct Case {
@@ -327,42 +332,46 @@ TEST_F(UnitMovement, AJumpNeedsItsAnimationTheGroundAndNoJumpUnderWay) {
     }
 }
 
-TEST_F(UnitMovement, AWalkerWithAJumpCrossesAGapAndOneWithoutFallsIn) {
-    for (bool canJump : {true, false}) {
-        SCOPED_TRACE(canJump ? "jumper" : "walker");
-        TearDown();
-        SetUp();
-        addWorld();
-        // Cells 11 to 13 (x 88 to 112) are missing.
-        auto cells = row(0, 10, 4);
-        auto far = row(14, 40, 4);
-        cells.insert(cells.end(), far.begin(), far.end());
-        addTiles(cells);
-        eng::Node2D *n = nullptr;
-        {
-            auto scope = UnitKindScope::of<JumperUnit>();
-            n = addUnit("U", Vector2(60, 26), withAnimations(canJump ? std::vector<std::string>{"Walk", "Jump"}
-                                                                     : std::vector<std::string>{"Walk"}));
-        }
-        auto *u = static_cast<JumperUnit *>(unitOf(n));
-        step(2);
-        float lowest = 0;
-        for (int i = 0; i < 64 * 6 && pos(n).x < 140; ++i) {
-            u->moveToPosNoPathfinding(Vector2(300, 26));
-            step(1);
-            lowest = std::max(lowest, pos(n).y);
-        }
-        if (canJump) {
-            EXPECT_GE(u->jumps, 1);
-            EXPECT_GE(pos(n).x, 140);
-            EXPECT_LE(lowest, 26.5f);
-            EXPECT_TRUE(u->isOnGround());
-        } else {
-            EXPECT_EQ(u->jumps, 0);
-            EXPECT_GT(lowest, 40);
-        }
+using WalkerWithCases = RowTest<UnitMovement, bool>;
+
+TEST_P(WalkerWithCases, AWalkerWithAJumpCrossesAGapAndOneWithoutFallsIn) {
+    const bool canJump = GetParam();
+    addWorld();
+    // Cells 11 to 13 (x 88 to 112) are missing.
+    auto cells = row(0, 10, 4);
+    auto far = row(14, 40, 4);
+    cells.insert(cells.end(), far.begin(), far.end());
+    addTiles(cells);
+    eng::Node2D *n = nullptr;
+    {
+        auto scope = UnitKindScope::of<JumperUnit>();
+        n = addUnit("U", Vector2(60, 26), withAnimations(canJump ? std::vector<std::string>{"Walk", "Jump"}
+                                                                 : std::vector<std::string>{"Walk"}));
+    }
+    auto *u = static_cast<JumperUnit *>(unitOf(n));
+    step(2);
+    float lowest = 0;
+    for (int i = 0; i < 64 * 6 && pos(n).x < 140; ++i) {
+        u->moveToPosNoPathfinding(Vector2(300, 26));
+        step(1);
+        lowest = std::max(lowest, pos(n).y);
+    }
+    if (canJump) {
+        EXPECT_GE(u->jumps, 1);
+        EXPECT_GE(pos(n).x, 140);
+        EXPECT_LE(lowest, 26.5f);
+        EXPECT_TRUE(u->isOnGround());
+    } else {
+        EXPECT_EQ(u->jumps, 0);
+        EXPECT_GT(lowest, 40);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitMovement, WalkerWithCases, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             const bool &canJump = info.param;
+                             return testName(canJump ? "jumper" : "walker");
+                         });
 
 TEST_F(UnitMovement, MoveModesSetTheSpeedAndTheGettersScaleIt) {
     floor(2.0);
@@ -509,85 +518,95 @@ TEST_F(UnitMovement, FollowingAUnitSteersAFlyerAndWalksAWalker) {
     }
 }
 
-TEST_F(UnitMovement, APlatformCarriesTheUnitOnlyFromBelowAndNeverSnapsIt) {
-    enum Outcome { Carried, Falls, Stays };
-    struct Case {
-        const char *what;
-        float platformY; // local; the area is scaled by 2
-        bool jumping;
-        double scaleAfterReady; // the loader's scale from the first frame on
-        Outcome outcome;
-    };
-    const Case cases[] = {
-        {"platform below", 50.25f, false, 2, Carried},
-        {"platform just below", 45.5f, false, 2, Carried},
-        {"platform above", 30, false, 2, Falls},
-        {"while jumping", 50.25f, true, 2, Falls},
-        // No gravity, and no way back from the platform's global place to area units.
-        {"at a world scale of nothing", 60, false, 0, Stays},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        addWorld(2.0);
-        auto *platform = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform"));
-        platform->set_position(Vector2(40, c.platformY));
-        area->add_child(platform);
-        eng::Node2D *n = addUnit("U", Vector2(40, 45));
-        pelko::Unit *u = unitOf(n);
-        n->call("setOnPlatform", true);
-        n->call("setPlatform", eng::from_object(platform));
-        EXPECT_EQ(eng::to_object(n->call("getPlatform")), platform);
-        u->jumping = c.jumping;
-        if (c.scaleAfterReady != 2) services.loader->call("setScale", c.scaleAfterReady);
-        step(1);
-        switch (c.outcome) {
-        case Carried:
-            EXPECT_EQ(pos(n), Vector2(40, c.platformY - 10));
-            EXPECT_FALSE(u->isOnGround());
-            break;
-        case Falls: EXPECT_GT(pos(n).y, 45); break;
-        case Stays: EXPECT_EQ(pos(n), Vector2(40, 45)); break;
-        }
-        if (!c.jumping) continue;
-        // A platform the scene freed counts as none.
-        u->jumping = false;
-        eng::destroy(platform);
-        float y = pos(n).y;
-        step(1);
-        EXPECT_EQ(n->call("getPlatform").get_type(), Variant::NIL);
-        EXPECT_GT(pos(n).y, y);
+enum PlatformCarriesOutcome { Carried, Falls, Stays };
+
+struct PlatformCarriesCase {
+    const char *what;
+    float platformY; // local; the area is scaled by 2
+    bool jumping;
+    double scaleAfterReady; // the loader's scale from the first frame on
+    PlatformCarriesOutcome outcome;
+};
+
+const PlatformCarriesCase kPlatformCarriesRows[] = {
+    {"platform below", 50.25f, false, 2, Carried},
+    {"platform just below", 45.5f, false, 2, Carried},
+    {"platform above", 30, false, 2, Falls},
+    {"while jumping", 50.25f, true, 2, Falls},
+    // No gravity, and no way back from the platform's global place to area units.
+    {"at a world scale of nothing", 60, false, 0, Stays},
+};
+
+using PlatformCarriesRows = RowTest<UnitMovement, PlatformCarriesCase>;
+
+TEST_P(PlatformCarriesRows, APlatformCarriesTheUnitOnlyFromBelowAndNeverSnapsIt) {
+    const PlatformCarriesCase &c = GetParam();
+    addWorld(2.0);
+    auto *platform = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform"));
+    platform->set_position(Vector2(40, c.platformY));
+    area->add_child(platform);
+    eng::Node2D *n = addUnit("U", Vector2(40, 45));
+    pelko::Unit *u = unitOf(n);
+    n->call("setOnPlatform", true);
+    n->call("setPlatform", eng::from_object(platform));
+    EXPECT_EQ(eng::to_object(n->call("getPlatform")), platform);
+    u->jumping = c.jumping;
+    if (c.scaleAfterReady != 2) services.loader->call("setScale", c.scaleAfterReady);
+    step(1);
+    switch (c.outcome) {
+    case Carried:
+        EXPECT_EQ(pos(n), Vector2(40, c.platformY - 10));
+        EXPECT_FALSE(u->isOnGround());
+        break;
+    case Falls: EXPECT_GT(pos(n).y, 45); break;
+    case Stays: EXPECT_EQ(pos(n), Vector2(40, 45)); break;
     }
+    if (!c.jumping) return;
+    // A platform the scene freed counts as none.
+    u->jumping = false;
+    eng::destroy(platform);
+    float y = pos(n).y;
+    step(1);
+    EXPECT_EQ(n->call("getPlatform").get_type(), Variant::NIL);
+    EXPECT_GT(pos(n).y, y);
 }
 
-TEST_F(UnitMovement, TheWalkingAnimationKeepsPaceWithTheUnit) {
-    struct Case {
-        const char *animation;
-        float vx;
-        float moveForce;
-        double scale;
-        double speed;
-    };
-    const Case cases[] = {
-        {"Walk", 12, 24, 1, 0.5},  {"Walk", -36, 24, 1, 1.5}, {"Walk", 24, 24, 2, 0.5}, {"Walk", 6, 24, 1, 0.4},
-        {"Walk", 100, 24, 1, 2},   {"Walk", 5, 0, 1, 1},      {"Idle", 12, 24, 1, 1},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.animation) + " " + std::to_string(c.vx) + " " + std::to_string(c.moveForce));
-        TearDown();
-        SetUp();
-        addWorld(c.scale);
-        eng::Node2D *n = addUnit("U", Vector2(40, 26));
-        pelko::Unit *u = unitOf(n);
-        u->currentAnimation = c.animation;
-        u->velocity.x = c.vx;
-        u->setMoveForce(c.moveForce);
-        n->call("updateAnimationSpeed");
-        EXPECT_FLOAT_EQ(float(n->get_node_or_null(eng::NodePath("AnimationPlayer"))->call("get_speed_scale")),
-                        float(c.speed));
-    }
+INSTANTIATE_TEST_SUITE_P(UnitMovement, PlatformCarriesRows, ::testing::ValuesIn(kPlatformCarriesRows), ByWhat());
+
+struct WalkingAnimationCase {
+    const char *animation;
+    float vx;
+    float moveForce;
+    double scale;
+    double speed;
+};
+
+const WalkingAnimationCase kWalkingAnimationRows[] = {
+    {"Walk", 12, 24, 1, 0.5},  {"Walk", -36, 24, 1, 1.5}, {"Walk", 24, 24, 2, 0.5}, {"Walk", 6, 24, 1, 0.4},
+    {"Walk", 100, 24, 1, 2},   {"Walk", 5, 0, 1, 1},      {"Idle", 12, 24, 1, 1},
+};
+
+using WalkingAnimationRows = RowTest<UnitMovement, WalkingAnimationCase>;
+
+TEST_P(WalkingAnimationRows, TheWalkingAnimationKeepsPaceWithTheUnit) {
+    const WalkingAnimationCase &c = GetParam();
+    addWorld(c.scale);
+    eng::Node2D *n = addUnit("U", Vector2(40, 26));
+    pelko::Unit *u = unitOf(n);
+    u->currentAnimation = c.animation;
+    u->velocity.x = c.vx;
+    u->setMoveForce(c.moveForce);
+    n->call("updateAnimationSpeed");
+    EXPECT_FLOAT_EQ(float(n->get_node_or_null(eng::NodePath("AnimationPlayer"))->call("get_speed_scale")),
+                    float(c.speed));
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitMovement, WalkingAnimationRows, ::testing::ValuesIn(kWalkingAnimationRows),
+                         [](const ::testing::TestParamInfo<WalkingAnimationCase> &info) {
+                             const WalkingAnimationCase &c = info.param;
+                             return testName(std::string(c.animation) + " " + std::to_string(c.vx) + " " +
+                                             std::to_string(c.moveForce));
+                         });
 
 TEST_F(UnitMovement, EmptyTargetsFromScriptsGiveNeutralAnswers) {
     addWorld();
