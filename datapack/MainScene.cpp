@@ -49,6 +49,9 @@ eng::Node *start_main_scene(eng::SceneTree &tree, const std::string &path, const
     for (eng::Node *n : nodes)
         if (!options.user_dir.empty() && n->get_name() == eng::String("data") && n->has_method("setUserDir"))
             n->call("setUserDir", eng::String(options.user_dir));
+    for (eng::Node *n : nodes)
+        if (options.mode >= 0 && n->get_name() == eng::String("data") && n->has_method("setGameData"))
+            n->call("setGameData", "mode", int64_t(options.mode));
     eng::Node *last = nullptr;
     for (eng::Node *n : nodes) {
         uint64_t id = n->get_instance_id();

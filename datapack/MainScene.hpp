@@ -12,6 +12,7 @@ namespace datapack {
 
 struct MainSceneOptions {
     std::string user_dir; // handed to the "data" service before it enters the tree; "" keeps saves in memory
+    int mode = -1;        // the game mode put in the store (its "mode") before anything is ready; -1 puts none
 };
 
 // Loads and instances the scene and adds it; the node that was added last (the game), or null with

@@ -37,6 +37,7 @@ void register_scripts() {
     PatrolScript::register_class();
     FollowerScript::register_class();
     CasterScript::register_class();
+    BossScript::register_class();
     WalkerScript::register_class();
     HazardScript::register_class();
     MineDriftScript::register_class();

@@ -9,7 +9,7 @@
 namespace runner {
 
 const char *const kBuiltInInput =
-    "# The demo at 60 frames a second (the level fades in for its first half second).\n"
+    "# The demo at 60 frames a second (each level fades in for its first half second).\n"
     "# Run right: a jump and a double jump for the coin up high, down by the save area.\n"
     "0-98 move_right\n"
     "45-60 jump\n"
@@ -35,7 +35,69 @@ const char *const kBuiltInInput =
     "445 use\n"
     "451 move_left\n"
     "490-560 move_right\n"
-    "512-527 jump\n";
+    "512-527 jump\n"
+    "# Back onto the trap after each return, until no life is left: the continue menu comes up,\n"
+    "# and taking it gives four lives again.\n"
+    "600-640 move_left\n"
+    "885-925 move_left\n"
+    "1185-1225 move_left\n"
+    "1485-1525 move_left\n"
+    "1795 accept\n"
+    "# Right past the ally, striking at the patroller, over the first spikes and thrown into the\n"
+    "# lava; back at the save area, right again.\n"
+    "1805-2049 move_right\n"
+    "1870 attack\n"
+    "1890 attack\n"
+    "1910 attack\n"
+    "1930 attack\n"
+    "1950 attack\n"
+    "1970 attack\n"
+    "1996-2010 jump\n"
+    "2111-2404 move_right\n"
+    "2180 attack\n"
+    "2200 attack\n"
+    "2220 attack\n"
+    "2240 attack\n"
+    "2260 attack\n"
+    "# Over the spikes, a jump and a double jump over the lava, and down by the way to the depths.\n"
+    "2312-2326 jump\n"
+    "2349-2363 jump\n"
+    "2371-2386 jump\n"
+    "# In the depths: save there, take the coins and the heart, jump the step and stand up to the\n"
+    "# boss, striking until it falls; then out on the right, which leads back to the demo level\n"
+    "# behind its doors.\n"
+    "2438-2461 move_right\n"
+    "2468 use\n"
+    "2474 accept\n"
+    "2483-2743 move_right\n"
+    "2658-2673 jump\n"
+    "2681-2696 jump\n"
+    "2758 attack\n"
+    "2778 attack\n"
+    "2798 attack\n"
+    "2818 attack\n"
+    "2838 attack\n"
+    "2858 attack\n"
+    "2878 attack\n"
+    "2898 attack\n"
+    "2918 attack\n"
+    "2938 attack\n"
+    "2950-3050 move_right\n";
+
+const char *const kGameOverInput =
+    "# Game mode 2: three lives and no continue. The coin up high and the save as in the demo,\n"
+    "# then onto the trap after each return until no life is left: the game-over menu comes up, and\n"
+    "# taking it starts the game anew.\n"
+    "0-98 move_right\n"
+    "45-60 jump\n"
+    "68-83 jump\n"
+    "112 use\n"
+    "118 accept\n"
+    "130-165 move_left\n"
+    "360-399 move_left\n"
+    "585-624 move_left\n"
+    "810-849 move_left\n"
+    "1045 accept\n";
 
 namespace {
 
@@ -105,7 +167,15 @@ bool InputPlan::find_unknown_action(std::string *action, int *line) const {
     return false;
 }
 
+int64_t InputPlan::last_frame() const {
+    int64_t last = -1;
+    for (const Hold &h : holds_) last = std::max(last, h.to);
+    return last;
+}
+
 bool InputPlan::held(const std::string &action, int64_t frame) const {
+    if (frame < 0) return false;
+    if (period_ > 0) frame %= period_;
     for (const Hold &h : holds_)
         if (h.action == action && h.from <= frame && frame <= h.to) return true;
     return false;
@@ -114,7 +184,7 @@ bool InputPlan::held(const std::string &action, int64_t frame) const {
 std::vector<InputPlan::Change> InputPlan::changes_at(int64_t frame) const {
     std::vector<Change> out;
     for (const std::string &a : actions_) {
-        bool now = held(a, frame), before = frame > 0 && held(a, frame - 1);
+        bool now = held(a, frame), before = held(a, frame - 1);
         if (now != before) out.push_back(Change{a, now});
     }
     return out;

@@ -144,6 +144,14 @@ std::string unit_key(Node *unit) { return eng::String(unit->get_path()).std_str(
 const std::vector<LegendEntry> &legend() { return kLegend; }
 
 void Paths::add(const Level &level) {
+    // Paths are drawn over the area they were walked in: a new area starts them anew.
+    uint64_t area = level.area ? level.area->get_instance_id() : 0;
+    if (area != area_id) {
+        area_id = area;
+        player.clear();
+        units.clear();
+        unit_order.clear();
+    }
     double x = 0, y = 0;
     if (level.player && place_in_area(level, eng::object_cast<Node>(level.player), &x, &y)) player.push_back({x, y});
     for (Node *u : units_of(level)) {

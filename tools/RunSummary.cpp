@@ -60,6 +60,31 @@ void loading(const Level &l, const RunFacts &f, Lines &out) {
     out.push_back(line);
 }
 
+std::string counted(int n, const std::string &one, const std::string &many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The run in words: where the player went, what it took, what died, when it saved and which menus
+// came up, frame by frame.
+void story(const Level &, const RunFacts &f, Lines &out) {
+    const Story &s = f.story;
+    std::string areas;
+    for (const std::string &a : s.areas) areas += (areas.empty() ? "" : " -> ") + a;
+    out.push_back("story: areas entered in turn: " + (areas.empty() ? std::string("none") : areas));
+    std::string took;
+    for (const auto &p : s.pickups) took += (took.empty() ? "" : ", ") + std::to_string(p.second) + " " + p.first + (p.second == 1 ? "" : "s");
+    out.push_back("story: pickups taken: " + (took.empty() ? std::string("none") : took));
+    std::string killed;
+    for (const std::string &k : s.kills) killed += (killed.empty() ? "" : ", ") + k;
+    std::string gone;
+    for (const std::string &k : s.vanished) gone += (gone.empty() ? "" : ", ") + k;
+    out.push_back("story: enemies killed: " + std::to_string(s.kills.size()) + (killed.empty() ? "" : " (" + killed + ")") +
+                  (gone.empty() ? "" : "; gone at once: " + std::to_string(s.vanished.size()) + " (" + gone + ")"));
+    out.push_back("story: " + counted(f.player.deaths, "death", "deaths") + ", " +
+                  counted(s.saves, "game saved", "games saved"));
+    for (const Story::Event &e : s.events) out.push_back("  frame " + std::to_string(e.frame) + ": " + e.what);
+}
+
 std::string times(int n, const char *what) {
     return std::string(what) + " " + (n == 1 ? std::string("once") : n == 2 ? "twice" : std::to_string(n) + " times");
 }
@@ -221,7 +246,7 @@ void pictures(const Level &, const RunFacts &f, Lines &out) {
 
 using Section = void (*)(const Level &, const RunFacts &, Lines &);
 const Section kSections[] = {
-    header, input, loading, player, units, doors, traps, display, achievements, unattached, engine_log, pictures,
+    header, input, loading, story, player, units, doors, traps, display, achievements, unattached, engine_log, pictures,
 };
 
 const char *kind_name(eng::LogLine::Kind k) {

@@ -164,6 +164,16 @@ const std::vector<TraceFieldRow> &trace_table() {
     static const std::vector<TraceFieldRow> rows = {
         {"frame", "physics frames run so far; 0 is the level as built",
          [](const Level &, int64_t frame) -> Json { return frame; }},
+        {"area", "the current area's name, null while there is none",
+         [](const Level &l, int64_t) -> Json {
+             Variant name = ask(l.area, "getAreaName");
+             return name.get_type() == Variant::STRING ? Json(eng::String(name).std_str()) : Json(nullptr);
+         }},
+        {"menu", "the display's menu that is up (\"ContMenu\", \"SaveMenu\", \"GameOverMenu\"...), null when none",
+         [](const Level &l, int64_t) -> Json {
+             std::string up = menu_up(l);
+             return up.empty() ? Json(nullptr) : Json(up);
+         }},
         {"player",
          "null without a player; else position [x, y] in the area, velocity [x, y], health, gold, score and "
          "lives (as the display shows them), deaths (null where the player does not answer)",
@@ -224,6 +234,13 @@ Level look(eng::SceneTree &tree) {
     l.hud = eng::to_object_as<Node>(ask(l.loader, "getHud"));
     if (auto *area2d = eng::object_cast<eng::Node2D>(l.area)) l.to_area = area2d->get_global_transform().affine_inverse();
     return l;
+}
+
+std::string menu_up(const Level &level) {
+    if (!level.hud) return "";
+    for (Node *c : level.hud->children())
+        if (bool(ask(c, "isActive"))) return c->get_name().std_str();
+    return "";
 }
 
 bool place_in_area(const Level &level, Node *node, double *x, double *y) {

@@ -34,8 +34,13 @@ public:
     // What changes when frame `frame` starts, compared with the frame before (in file order).
     std::vector<Change> changes_at(int64_t frame) const;
     bool held(const std::string &action, int64_t frame) const;
+    // The last frame on which something is held; -1 for a script that holds nothing.
+    int64_t last_frame() const;
+    // Plays the script over again every `period` frames (0: once).
+    void loop_every(int64_t period) { period_ = period; }
 
 private:
+    int64_t period_ = 0;
     struct Hold {
         std::string action;
         int64_t from, to; // inclusive
@@ -49,6 +54,11 @@ private:
 // coin, saves, takes a second coin, throws shurikens and swings each sword grade on a trap until it
 // dies, comes back where it saved, teleports to the start and runs on.
 extern const char *const kBuiltInInput;
+// The second built-in script, in the game mode whose last life lost ends the game: the player dies
+// on the trap until it has no life left, and the game-over menu comes up.
+extern const char *const kGameOverInput;
+// The game mode the game-over script is played in: three lives and no continue.
+constexpr int kGameOverMode = 2;
 
 // Hands the frame's changes to the engine as action events (Input state first, then the listeners).
 void dispatch(const std::vector<InputPlan::Change> &changes);
@@ -68,6 +78,8 @@ Level look(eng::SceneTree &tree);
 
 // A node's place in the area; false when it is not a 2D node.
 bool place_in_area(const Level &level, eng::Node *node, double *x, double *y);
+// The name of the display's menu that is up ("ContMenu", "GameOverMenu"...), "" when none.
+std::string menu_up(const Level &level);
 // Every unit under the area (nodes that answer isUnit), in tree order.
 std::vector<eng::Node *> units_of(const Level &level);
 
@@ -126,6 +138,39 @@ struct TrapWatch {
     std::vector<std::string> lines() const; // one per object, in words
 };
 
+// The run's story, frame by frame: the areas entered, what the player picked up, the enemies seen
+// dying, the games saved to disk and the menus that came up.
+struct Story {
+    struct Event {
+        int64_t frame;
+        std::string what;
+    };
+    std::vector<std::string> areas;     // in the order entered
+    std::map<std::string, int> pickups; // by the pickup's type
+    std::vector<std::string> kills;     // the enemies' names, in the order they died
+    std::vector<std::string> vanished;  // enemies removed while alive, in order
+    int saves = 0;                      // games saved to disk
+    std::vector<Event> events;          // areas entered, saves, deaths, menus, in order
+    void add(const Level &level, int64_t frame);
+
+private:
+    uint64_t area_id_ = 0;
+    struct Seen {
+        std::string type;
+        double x, y;
+        bool gone; // used, or on its way out
+    };
+    std::map<uint64_t, Seen> pickups_seen_;
+    struct Enemy {
+        std::string name;
+        bool alive;
+    };
+    std::map<uint64_t, Enemy> enemies_;
+    std::string menu_;
+    double player_x_ = 0, player_y_ = 0, player_health_ = 0;
+    bool player_seen_ = false;
+};
+
 // What the runner saw over the whole run, beyond the level's last state.
 struct RunFacts {
     std::string scene;
@@ -139,6 +184,7 @@ struct RunFacts {
     std::string standard_error;      // what the library wrote to standard error during the run
     PlayerStory player;
     TrapWatch traps;
+    Story story;
 };
 
 // The summary's lines, each section from its own function: a new line is one more row of the table
@@ -149,11 +195,13 @@ std::string engine_log_text();
 
 // ---- pictures ----
 
-// Where each unit (by node name) and the player have been, frame by frame.
+// Where each unit (by node name) and the player have been, frame by frame, since the current area
+// was entered.
 struct Paths {
     std::vector<Point> player;
     std::map<std::string, std::vector<Point>> units;
     std::vector<std::string> unit_order; // names in order of first sight
+    uint64_t area_id = 0;                // the area they were walked in
     void add(const Level &level);
 };
 

@@ -48,6 +48,9 @@ struct Options {
     std::string data = PELKO_DATA_DIR;
     std::string scene = kDemoScene;
     int64_t frames = 600;
+    bool frames_given = false;
+    std::string script = "demo"; // the built-in script played without --input
+    bool loop = false;
     double delta = 1.0 / 60.0;
     std::string input_file; // "" plays the built-in input where it fits
     std::string user_dir;
@@ -122,8 +125,13 @@ const std::vector<OptionRow> &option_table() {
              o.scene = v;
              return v.compare(0, 6, "res://") == 0 ? "" : "takes a res:// path, not '" + v + "'";
          }},
-        {"--frames", nullptr, "N", "physics frames to run (default: 600); 0 reports the level as built",
-         [](Options &o, const std::string &v) { return whole_number(v, 0, 100000000, o.frames); }},
+        {"--frames", nullptr, "N",
+         "physics frames to run (default: a built-in script's length and 2 seconds more, else 600);\n"
+         "                         0 reports the level as built",
+         [](Options &o, const std::string &v) {
+             o.frames_given = true;
+             return whole_number(v, 0, 100000000, o.frames);
+         }},
         {"--delta", nullptr, "S", "seconds per frame, above 0 and at most 1 (default: 1/60)",
          [](Options &o, const std::string &v) {
              return parse_real(v, o.delta) && o.delta > 0 && o.delta <= 1
@@ -132,6 +140,15 @@ const std::vector<OptionRow> &option_table() {
          }},
         {"--input", nullptr, "FILE", "the input script to play (format below; default: the built-in script below)",
          [](Options &o, const std::string &v) { return (o.input_file = v, std::string()); }},
+        {"--script", nullptr, "NAME",
+         "the built-in script to play without --input: demo (default; below) or gameover, which starts\n"
+         "                         the game in mode 2 (three lives, no continue) and dies until the game is over",
+         [](Options &o, const std::string &v) {
+             o.script = v;
+             return v == "demo" || v == "gameover" ? "" : "takes demo or gameover, not '" + v + "'";
+         }},
+        {"--loop", nullptr, nullptr, "plays the input script over again, as long as the run lasts",
+         [](Options &o, const std::string &) { return (o.loop = true, std::string()); }},
         {"--user-dir", nullptr, "DIR", "where the game keeps its saved games (default: in memory only)",
          [](Options &o, const std::string &v) { return folder(o.user_dir = v); }},
         {"--trace", nullptr, "FILE", "writes one JSON line per frame to FILE (fields below)",
@@ -392,25 +409,32 @@ bool same_folder(const std::string &a, const std::string &b) {
 
 // The input script to play: the file given, else the built-in one. 0, or the exit status.
 int load_input(const Options &o, runner::InputPlan &plan, std::string &name) {
-    std::string text = runner::kBuiltInInput, error;
-    name = "built-in input";
+    bool gameover = o.script == "gameover";
+    std::string text = gameover ? runner::kGameOverInput : runner::kBuiltInInput, error;
+    name = gameover ? "built-in gameover input" : "built-in input";
     if (!o.input_file.empty()) {
         if (!read_file(o.input_file, text)) return bad_argument("--input: cannot read '" + o.input_file + "'");
         name = o.input_file;
     }
-    return plan.parse(text, name, &error) ? 0 : bad_argument("--input: " + error);
+    if (!plan.parse(text, name, &error)) return bad_argument("--input: " + error);
+    if (o.loop) plan.loop_every(plan.last_frame() + 1);
+    return 0;
 }
 
-int run(const Options &o) {
+// A built-in script plays to its end, and two seconds more to see how it ends.
+constexpr int64_t kAfterTheScript = 120;
+
+int run(Options o) {
     runner::RunFacts facts;
     facts.scene = o.scene;
-    facts.frames = o.frames;
     facts.delta = o.delta;
     facts.log_file = o.log_file;
     facts.picture_dir = o.png_dir;
     std::string error, input_name;
     runner::InputPlan plan;
     if (int status = load_input(o, plan, input_name)) return status;
+    if (!o.frames_given && o.input_file.empty() && !o.loop) o.frames = plan.last_frame() + 1 + kAfterTheScript;
+    facts.frames = o.frames;
     std::ofstream trace, log;
     if (!o.trace_file.empty() && !(trace.open(o.trace_file, std::ios::binary | std::ios::trunc), trace))
         return bad_argument("--trace: cannot write '" + o.trace_file + "'");
@@ -442,6 +466,7 @@ int run(const Options &o) {
     if (o.has_seed) tree.get_root()->set_meta("random_seed", o.seed);
     datapack::MainSceneOptions start;
     start.user_dir = o.user_dir;
+    if (o.script == "gameover") start.mode = runner::kGameOverMode;
     if (!datapack::start_main_scene(tree, o.scene, start, &error)) return fail(1, error);
     // Once the game has made its input map: a script given, or the demo's own, must name only its
     // actions; another scene plays the built-in script only where it fits, else no input.
@@ -451,7 +476,9 @@ int run(const Options &o) {
         if (plan.find_unknown_action(&unknown, &line))
             return fail(2, "--input: " + input_name + ":" + std::to_string(line) + ": unknown action '" + unknown +
                                "'");
-        facts.input = o.input_file.empty() ? "built-in script" : o.input_file;
+        facts.input = !o.input_file.empty() ? o.input_file
+                      : o.script == "gameover" ? "built-in gameover script, game mode " + std::to_string(runner::kGameOverMode)
+                                               : "built-in script";
     } else if (plan.find_unknown_action(&unknown, &line)) {
         plan = runner::InputPlan();
         facts.input = "none (the built-in script's action '" + unknown + "' is not in this game's input map)";
@@ -468,6 +495,7 @@ int run(const Options &o) {
         paths.add(level);
         facts.player.add(level);
         facts.traps.add(level);
+        facts.story.add(level, k);
         if (facts.loading_done_frame < 0 && level.loader && level.loader->has_method("getLoadingCompleteCount") &&
             int64_t(level.loader->call("getLoadingCompleteCount")) > 0)
             facts.loading_done_frame = k;

@@ -106,7 +106,8 @@ void DataScript::register_class() {
         .method("setAchievementsData", &DataScript::setAchievementsData)
         .method("saveAchievementsData", &DataScript::saveAchievementsData)
         .method("clear", &DataScript::clear)
-        .method("getSaveCount", &DataScript::getSaveCount);
+        .method("getSaveCount", &DataScript::getSaveCount)
+        .method("getDiskSaveCount", &DataScript::getDiskSaveCount);
     // The builder's create has no hook after the owner is set; the metadata must be there from the
     // start, so this class makes its instances itself.
     b.cls()->create = [](eng::Object *owner) -> void * {
@@ -156,6 +157,7 @@ void DataScript::loadGameData() {
 }
 
 void DataScript::saveGameToDisk() {
+    ++disk_save_count_;
     disk_ = store_.duplicate(true);
     write_file(kSaveFile, disk_);
 }
@@ -186,6 +188,7 @@ void DataScript::clear() {
 }
 
 int DataScript::getSaveCount() const { return save_count_; }
+int DataScript::getDiskSaveCount() const { return disk_save_count_; }
 
 void DataScript::write_file(const char *name, const Dictionary &d) const {
     if (user_dir_.empty()) return;

@@ -41,6 +41,7 @@ public:
 
     void clear();             // a new game: the store emptied in place, the clock at 0
     int getSaveCount() const; // saveAchievementsData calls so far
+    int getDiskSaveCount() const; // saveGameToDisk calls so far
 
     const eng::Dictionary &store() const { return store_; }           // the live store
     const eng::Dictionary &disk() const { return disk_; }             // the game save as last saved or read
@@ -54,6 +55,7 @@ private:
     eng::Dictionary achievement_disk_;
     bool load_from_disk_ = false;
     int save_count_ = 0;
+    int disk_save_count_ = 0;
     std::string user_dir_;
 
     void replace_store(const eng::Dictionary &from);

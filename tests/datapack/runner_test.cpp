@@ -134,18 +134,98 @@ TEST_F(RunnerTest, TheSameArgumentsGiveTheSameTraceByteForByte) {
     EXPECT_TRUE(lines.front()["display"]["message"].is_null());
 }
 
-TEST_F(RunnerTest, WithoutArgumentsItPlaysTheDemoLevelWithTheBuiltInScript) {
+// Every line of the summary that starts with `prefix`, in order.
+std::vector<std::string> lines_starting(const std::string &out, const std::string &prefix) {
+    std::vector<std::string> found;
+    for (const std::string &l : lines_of(out))
+        if (l.rfind(prefix, 0) == 0) found.push_back(l);
+    return found;
+}
+
+// Without arguments the whole built-in game plays to its end: the player saves, dies until the
+// continue menu comes up and takes it, dies in the lava, goes down to the depths, saves there,
+// beats the boss and comes out behind the demo level's doors, which the patroller's kill opened.
+TEST_F(RunnerTest, WithoutArgumentsItPlaysTheGameThroughBothAreasWithTheBuiltInScript) {
     std::string trace = dir + "/t.jsonl";
     Outcome r = run({"--trace", trace});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("level \"demo\", 600 frames"), std::string::npos) << r.out;
+    std::smatch m;
+    std::string header = line_starting(r.out, "pelko-run: ");
+    ASSERT_TRUE(std::regex_search(header, m, std::regex(R"(level "demo", (\d+) frames)"))) << r.out;
+    size_t frames = std::stoul(m[1]);
+    EXPECT_GT(frames, 3000u); // the script's length, not the default 600
     EXPECT_EQ(line_starting(r.out, "input: "), "input: built-in script");
-    // Entering the level and the first coin on the way.
-    EXPECT_EQ(line_starting(r.out, "achievements "), "achievements completed: DEMO_VISITED, FIRST_GOLD");
+    EXPECT_EQ(line_starting(r.out, "story: areas"), "story: areas entered in turn: demo -> depths -> demo");
+    // The patroller is killed while it shows no animation, so it goes at once, with no "Death".
+    EXPECT_EQ(line_starting(r.out, "story: enemies"),
+              "story: enemies killed: 2 (caster, boss); gone at once: 1 (patroller)");
+    EXPECT_EQ(line_starting(r.out, "story: 6"), "story: 6 deaths, 2 games saved");
+    std::vector<std::string> events;
+    for (const std::string &l : lines_starting(r.out, "  frame ")) events.push_back(l.substr(l.find(": ") + 2));
+    // The order of what happened, leaving out the repeated deaths on the trap.
+    std::vector<std::string> kinds = {"entered \"demo\"", "saved the game", "menu ContMenu up", "menu ContMenu closed",
+                                      "the patroller was gone at once", "entered \"depths\"", "saved the game",
+                                      "the boss died",
+                                      "entered \"demo\""};
+    size_t at = 0;
+    for (const std::string &e : events)
+        if (at < kinds.size() && e == kinds[at]) ++at;
+    EXPECT_EQ(at, kinds.size()) << r.out;
+    EXPECT_EQ(line_starting(r.out, "doors: "),
+              "doors: Door closed (lever demo_lever), GuardDoor open (kill of demo_PatrolSpawn)");
+    EXPECT_EQ(line_starting(r.out, "achievements "),
+              "achievements completed: DEMO_VISITED, FIRST_GOLD, FIRST_FALL, LAVA_BATH, DEPTHS_VISITED, DEEP_COINS, "
+              "BOSS_SLAYER");
     std::vector<json> lines = trace_of(trace);
-    ASSERT_EQ(lines.size(), 601u);
+    ASSERT_EQ(lines.size(), frames + 1);
     // The level's world objects are counted from the level as built on.
     EXPECT_GT(lines.front().at("objects").get<int>(), 0);
+    // The trace names the area and the menu that is up.
+    std::set<std::string> areas, menus;
+    for (const json &l : lines) {
+        if (l.at("area").is_string()) areas.insert(l["area"].get<std::string>());
+        if (l.at("menu").is_string()) menus.insert(l["menu"].get<std::string>());
+    }
+    EXPECT_EQ(areas, (std::set<std::string>{"demo", "depths"}));
+    EXPECT_EQ(menus, (std::set<std::string>{"SaveMenu", "VendorMenu", "ContMenu"}));
+    EXPECT_EQ(lines.back()["area"], "demo");
+    EXPECT_EQ(lines.back()["player"]["lives"], 3);
+}
+
+// The second built-in script plays in game mode 2: three lives, and the last one lost brings up
+// the game-over menu instead of the continue menu; taking it starts the game anew.
+TEST_F(RunnerTest, TheGameOverScriptRunsOutOfLivesAndStartsAnew) {
+    std::string trace = dir + "/t.jsonl";
+    Outcome r = run({"--script", "gameover", "--trace", trace});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(line_starting(r.out, "input: "), "input: built-in gameover script, game mode 2");
+    EXPECT_EQ(line_starting(r.out, "story: 4"), "story: 4 deaths, 1 game saved");
+    std::vector<json> lines = trace_of(trace);
+    int64_t over = -1;
+    for (const json &l : lines) {
+        EXPECT_NE(l.at("menu"), "ContMenu") << l;
+        if (over < 0 && l.at("menu") == "GameOverMenu") over = l["frame"].get<int64_t>();
+    }
+    ASSERT_GT(over, 0) << r.out;
+    EXPECT_EQ(lines[size_t(over)]["player"]["lives"], 0);
+    EXPECT_EQ(lines[1]["player"]["lives"], 3); // mode 2's lives, not mode 0's four
+    // Anew: the store emptied, the player back at the start with nothing.
+    const json &end = lines.back()["player"];
+    EXPECT_EQ(end["deaths"], 0);
+    EXPECT_EQ(end["gold"], 0);
+    EXPECT_EQ(lines.back()["menu"], nullptr);
+}
+
+// Played over again, the script runs as long as --frames says; without --loop it runs once.
+TEST_F(RunnerTest, LoopPlaysTheInputScriptOverAgain) {
+    std::string input = file("input.txt", "0-29 move_right\n");
+    Outcome once = run({"--input", input, "--frames", "200", "--trace", dir + "/once.jsonl"});
+    Outcome again = run({"--input", input, "--frames", "200", "--loop", "--trace", dir + "/again.jsonl"});
+    ASSERT_EQ(once.status, 0) << once.err;
+    ASSERT_EQ(again.status, 0) << again.err;
+    double x_once = trace_of(dir + "/once.jsonl").back()["player"]["position"][0].get<double>();
+    double x_again = trace_of(dir + "/again.jsonl").back()["player"]["position"][0].get<double>();
+    EXPECT_GT(x_again, x_once + 40); // pressed on frames 0-29 of every 30, not only the first 30
 }
 
 // Each door with its state and the saved key that would open it; the demo starts with neither key.
@@ -162,7 +242,7 @@ TEST_F(RunnerTest, TheSummaryTellsEachDoorsStateAndKey) {
 // and the summary tells it in words.
 TEST_F(RunnerTest, TheDemoPlayerSavesFightsDiesOnTheTrapRespawnsWhereItSavedAndTeleports) {
     std::string trace = dir + "/t.jsonl";
-    Outcome r = run({"--trace", trace});
+    Outcome r = run({"--trace", trace, "--frames", "600"});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<json> lines = trace_of(trace);
     ASSERT_EQ(lines.size(), 601u);
@@ -283,6 +363,8 @@ TEST_F(RunnerTest, TheHelpDescribesEveryOptionAndEveryOptionWorks) {
         {"--frames", "3"},
         {"--delta", "0.03125"},
         {"--input", input},
+        {"--script", "gameover"},
+        {"--loop"},
         {"--user-dir", dir + "/user"},
         {"--trace", dir + "/t.jsonl"},
         {"--png", dir + "/pictures"},
@@ -347,6 +429,7 @@ TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
         {{"--png-every", "0", "--png", dir + "/p"}, "--png-every takes a whole number from 1"},
         {{"--png-every", "5"}, "--png-every needs --png DIR"},
         {{"--scene", "levels/demo.tscn"}, "--scene takes a res:// path"},
+        {{"--script", "boss"}, "--script takes demo or gameover, not 'boss'"},
         {{"--data", dir + "/nowhere"}, "is not a directory"},
         {{"--user-dir", dir + "/nowhere"}, "is not a directory"},
         {{"--input", dir + "/missing.txt"}, "--input: cannot read"},
@@ -367,7 +450,7 @@ TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
     }
     // Every option that takes a value says so when it has none, last on the line or given "".
     for (const char *option : {"--data", "--scene", "--frames", "--delta", "--input", "--user-dir", "--trace", "--png",
-                               "--png-every", "--log", "--seed", "--library"}) {
+                               "--png-every", "--log", "--seed", "--library", "--script"}) {
         SCOPED_TRACE(option);
         for (const std::vector<std::string> &args :
              {std::vector<std::string>{option}, std::vector<std::string>{option, ""}}) {

@@ -1,6 +1,7 @@
 #include "scripts/extra/BehaviourScripts.hpp"
 
 #include "runtime/Node2D.hpp"
+#include "runtime/resources/ResourceLoader.hpp"
 
 #include <cmath>
 
@@ -102,12 +103,16 @@ void FollowerScript::think(Object *unit, double delta) {
         verb(unit, "standInPlaceFor", delta);
 }
 
-void CasterScript::register_class() {
-    eng::HostScriptBuilder<CasterScript> b(kPath, "Node");
+template <class S> void CasterScript::register_caster_class(eng::HostScriptBuilder<S> &b) {
     register_unit_class(b);
     add_property(b.cls(), "castRange", &CasterScript::cast_range_);
     add_property(b.cls(), "roamInterval", &CasterScript::roam_interval_);
     add_property(b.cls(), "roamRandom", &CasterScript::roam_random_);
+}
+
+void CasterScript::register_class() {
+    eng::HostScriptBuilder<CasterScript> b(kPath, "Node");
+    register_caster_class(b);
 }
 
 void CasterScript::think(Object *unit, double) {
@@ -122,6 +127,85 @@ void CasterScript::think(Object *unit, double) {
         return;
     }
     verb(unit, "doRoam", roam_interval_, roam_random_);
+}
+
+// ---- the boss ----
+
+void BossScript::register_class() {
+    eng::HostScriptBuilder<BossScript> b(kPath, "Node");
+    register_caster_class(b);
+    b.method("getMinionsCalled", &BossScript::getMinionsCalled);
+    add_property(b.cls(), "battleRange", &BossScript::battle_range_);
+    add_property(b.cls(), "minionResource", &BossScript::minion_resource_);
+    add_property(b.cls(), "minionInterval", &BossScript::minion_interval_);
+    add_property(b.cls(), "maxMinions", &BossScript::max_minions_);
+}
+
+int BossScript::getMinionsCalled() const { return minions_called_; }
+
+int BossScript::living_minions() {
+    int alive = 0;
+    std::vector<uint64_t> kept;
+    for (uint64_t id : minions_) {
+        Object *m = eng::ObjectDB::get(id);
+        if (!m) continue;
+        kept.push_back(id);
+        if (bool(call_if(m, "isAlive"))) ++alive;
+    }
+    minions_.swap(kept);
+    return alive;
+}
+
+void BossScript::call_minion(Object *unit) {
+    auto *body = dynamic_cast<eng::Node2D *>(unit);
+    eng::Object *area = eng::to_object(verb(unit, "getAreaScript"));
+    eng::Ref<eng::Resource> scene = eng::load_resource(minion_resource_.std_str(), "PackedScene");
+    if (!body || !area || !scene.is_valid()) return;
+    // Beside the boss, on the side it faces.
+    double side = bool(verb(unit, "isFacingRight")) ? 16.0 : -16.0;
+    eng::Vector2 at = body->get_position() + eng::Vector2(eng::real_t(side), 0);
+    Object *minion = eng::to_object(call_if(area, "spawnEnemy", at, eng::from_object(scene.ptr())));
+    if (!minion) return;
+    call_if(minion, "setSpawnedBy", verb(unit, "getName"));
+    minions_.push_back(minion->get_instance_id());
+    ++minions_called_;
+}
+
+void BossScript::think(Object *unit, double delta) {
+    Variant alive = verb(unit, "isAlive");
+    if (alive.get_type() == Variant::NIL) return;
+    if (!bool(alive)) {
+        if (!minions_gone_) {
+            minions_gone_ = true;
+            verb(unit, "despawnMinions");
+        }
+        return;
+    }
+    minions_gone_ = false;
+    Object *p = player();
+    bool near = p && bool(call_if(p, "isAlive")) &&
+                double(verb(unit, "distanceToTarget", eng::from_object(p))) < battle_range_;
+    if (!bool(verb(unit, "isOnBattle"))) {
+        if (!near) {
+            verb(unit, "standInPlaceFor", delta);
+            return;
+        }
+        verb(unit, "onBattleStart");
+        eng::Node *loader = root_child(owner(), "loader");
+        call_if(loader ? eng::to_object(loader->call("getHud")) : nullptr, "showBoss");
+        minion_timer_ = 0;
+    }
+    minion_timer_ += delta;
+    if (!minion_resource_.empty() && minion_timer_ >= minion_interval_) {
+        minion_timer_ = 0;
+        if (living_minions() < max_minions_) call_minion(unit);
+    }
+    if (fight(unit) || !p) return;
+    Variant target = eng::from_object(p);
+    if (near && double(verb(unit, "distanceToTarget", target)) < cast_range_ && bool(verb(unit, "canCastSpell")))
+        verb(unit, "startCasting", target);
+    else
+        verb(unit, "followTarget", target);
 }
 
 // ---- the walker ----

@@ -5,6 +5,9 @@
 
 #include "scripts/extra/HookScript.hpp"
 
+#include <cstdint>
+#include <vector>
+
 namespace datapack {
 
 class AreaExtraScript : public HookScript {
@@ -81,12 +84,43 @@ public:
     static void register_class();
 
 protected:
+    template <class S> static void register_caster_class(eng::HostScriptBuilder<S> &b);
+    void think(eng::Object *unit, double delta) override;
+
+    double cast_range_ = 96.0;
+
+private:
+    double roam_interval_ = 1.0;
+    double roam_random_ = 1.0;
+};
+
+// A boss: it waits until the player comes within `battleRange`, then starts its battle (the
+// display shows its health bar), calls a minion (`minionResource`, placed by the area among the
+// enemies as spawned by it) every `minionInterval` seconds while fewer than `maxMinions` of them
+// live, and in its battle strikes the player in reach, casts at it when it can and else goes for
+// it. Its minions go when it dies.
+class BossScript : public CasterScript {
+public:
+    static constexpr const char *kPath = "res://scripts/extra/boss.gd";
+    static void register_class();
+
+    int getMinionsCalled() const; // minions placed so far
+
+protected:
     void think(eng::Object *unit, double delta) override;
 
 private:
-    double cast_range_ = 96.0;
-    double roam_interval_ = 1.0;
-    double roam_random_ = 1.0;
+    double battle_range_ = 64.0;
+    eng::String minion_resource_;
+    double minion_interval_ = 4.0;
+    int max_minions_ = 2;
+    double minion_timer_ = 0.0;
+    int minions_called_ = 0;
+    bool minions_gone_ = false;
+    std::vector<uint64_t> minions_; // by id: a minion is freed when it dies
+
+    int living_minions();
+    void call_minion(eng::Object *unit);
 };
 
 // A character walking in one direction and turning at walls and where it gets stuck. At a ledge

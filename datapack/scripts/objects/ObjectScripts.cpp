@@ -161,14 +161,37 @@ void AreaChangeScript::register_class() {
     eng::HostScriptBuilder<AreaChangeScript> b(kPath, "Node2D");
     b.method("isAreaChange", &AreaChangeScript::isAreaChange)
         .method("getToLevel", &AreaChangeScript::getToLevel)
-        .method("getToLevelExtra", &AreaChangeScript::getToLevelExtra);
+        .method("getToLevelExtra", &AreaChangeScript::getToLevelExtra)
+        .method("_physics_process", &AreaChangeScript::physicsProcess)
+        .method("isUsed", &AreaChangeScript::isUsed);
     add_property(b.cls(), "toLevel", &AreaChangeScript::to_level_);
     add_property(b.cls(), "toLevelExtra", &AreaChangeScript::to_level_extra_);
+    add_property(b.cls(), "radius", &AreaChangeScript::radius_);
 }
 
 bool AreaChangeScript::isAreaChange() const { return true; }
 String AreaChangeScript::getToLevel() const { return to_level_; }
 String AreaChangeScript::getToLevelExtra() const { return to_level_extra_; }
+bool AreaChangeScript::isUsed() const { return used_; }
+
+void AreaChangeScript::physicsProcess(double) {
+    if (used_ || to_level_.empty()) return;
+    auto *self = owner_as<eng::Node2D>();
+    eng::Node *loader = root_child(owner(), "loader");
+    eng::Node *data = root_child(owner(), "data");
+    if (!self || !loader || !data || bool(loader->call("isLoading"))) return;
+    auto *player = eng::to_object_as<eng::Node2D>(loader->call("getPlayer"));
+    if (!player || !bool(call_if(player, "isAlive"))) return;
+    // Global places, both scaled alike: the radius is in the area's own units.
+    double scale = double(loader->call("getScale"));
+    if (!(double(player->get_global_position().distance_to(self->get_global_position())) < radius_ * scale)) return;
+    used_ = true;
+    data->call("setGameData", "oldLevel", loader->call("getCurLevel"));
+    data->call("setGameData", "toLevelExtra", to_level_extra_);
+    call_if(eng::to_object(loader->call("getAreaScript")), "saveData", false);
+    // Not now: this marker's own level is in the middle of its frame.
+    loader->call_deferred("loadLevel", eng::Array::make(to_level_));
+}
 
 // ---- hazard ----
 

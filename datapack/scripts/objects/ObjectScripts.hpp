@@ -96,7 +96,10 @@ public:
 };
 
 // An area-change marker under `Areas`: where the player arrives when coming from another level,
-// at its child "Position2D".
+// at its child "Position2D", and the way out to that level. The living player coming within
+// `radius` of it leaves: the store learns the level it leaves ("oldLevel") and by which entrance
+// ("toLevelExtra"), the area writes its record (not a full save: the saved level and position
+// stay), and the level on the other side loads at the end of the frame. Once per level.
 class AreaChangeScript : public eng::HostScript {
 public:
     static constexpr const char *kPath = "res://scripts/objects/area_change.gd";
@@ -105,9 +108,13 @@ public:
     bool isAreaChange() const;           // true
     eng::String getToLevel() const;      // the level on the other side
     eng::String getToLevelExtra() const; // which entrance of it
+    void physicsProcess(double delta);
+    bool isUsed() const;                 // the player went through
 
 private:
     eng::String to_level_, to_level_extra_;
+    double radius_ = 8.0;
+    bool used_ = false;
 };
 
 // A harmful spot: every `interval` seconds it hits each living unit of the area within `radius`
