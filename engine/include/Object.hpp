@@ -45,6 +45,16 @@ public:
         return call_args(method, ptrs, int(sizeof...(A)));
     }
     Variant call_args(const String &method, const Variant **args, int argc);
+    // A method named by a text that outlives the call (a literal, as a rule): its name is
+    // interned with the engine once, and the call then passes the name's id.
+    template <class... A> Variant call(const char *method, const A &...a) {
+        const Variant args[sizeof...(A) + 1] = {Variant(a)...};
+        const Variant *ptrs[sizeof...(A) + 1];
+        for (size_t i = 0; i < sizeof...(A); ++i) ptrs[i] = &args[i];
+        ptrs[sizeof...(A)] = nullptr;
+        return call_name(method, ptrs, int(sizeof...(A)));
+    }
+    Variant call_name(const char *method, const Variant **args, int argc);
     template <class... A> void call_deferred(const String &method, const A &...a) {
         GODOT_BIND("Object", "call_deferred");
         detail::ecall(mb, _owner, method, a...);

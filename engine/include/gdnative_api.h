@@ -84,6 +84,15 @@ typedef struct godot_gdnative_core_api_struct {
     void (*godot_object_destroy)(godot_object *obj);
     void *(*godot_object_get_binding)(const godot_object *obj);
     void (*godot_object_set_binding)(godot_object *obj, void *binding, void (*free_binding)(void *));
+    /* The same call by name on an object the caller holds, without wrapping it in a value first. */
+    godot_variant (*godot_object_call)(godot_object *obj, const godot_string *method, const godot_variant **args,
+                                       int argc, godot_variant_call_error *error);
+    /* Names interned once for the life of the process: a small id for a name, the id's text (which
+       never moves), and the call by name with the id. */
+    uint32_t (*godot_name_intern)(const char *name);
+    const char *(*godot_name_text)(uint32_t id);
+    godot_variant (*godot_object_call_name)(godot_object *obj, uint32_t name, const godot_variant **args, int argc,
+                                            godot_variant_call_error *error);
 } godot_gdnative_core_api_struct;
 
 typedef struct godot_gdnative_init_options {

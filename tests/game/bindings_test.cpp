@@ -6,6 +6,8 @@
 #include <Godot.hpp>
 #include <Node2D.hpp>
 
+#include <cstring>
+
 using namespace testing_support;
 
 namespace {
@@ -112,4 +114,25 @@ TEST_F(BindingsTest, WrappersFollowTheEngineClassAndCastSafely) {
     EXPECT_NE(godot::Object::cast_to<godot::Node2D>(w), nullptr);
     EXPECT_EQ(godot::Object::cast_to<godot::Node2D>(godot::Object::___get_from_variant(eng::from_object(root()))), nullptr);
     EXPECT_EQ(w, godot::Object::___get_from_variant(eng::from_object(probe))); // one wrapper per object
+}
+
+// The plug-in names a method once and then calls it by the name's id: by a literal, a String or
+// a buffer that is later reused for another name, every call reaches the method named now, the
+// script chain's first and the engine class's after it.
+TEST_F(BindingsTest, CallsByNameReachTheMethodNamedNow) {
+    godot::Object *w = godot::Object::___get_from_variant(eng::from_object(probe));
+    ASSERT_NE(w, nullptr);
+    char name[16];
+    for (int round = 0; round < 2; ++round) {
+        std::strcpy(name, "add");
+        EXPECT_EQ(int64_t(w->call(name, 2, 3)), 5);
+        std::strcpy(name, "half"); // the same buffer, another name
+        EXPECT_DOUBLE_EQ(double(w->call(name, 3)), 1.5);
+        std::strcpy(name, "get_name"); // an engine method
+        EXPECT_EQ(String(w->call(name)), String("Probe"));
+    }
+    EXPECT_EQ(int64_t(w->call("add", 4, 5)), 9);
+    EXPECT_EQ(int64_t(w->call(godot::String("add"), 4, 6)), 10);
+    EXPECT_EQ(w->call("noSuchMethod", 1).get_type(), Variant::NIL);
+    EXPECT_TRUE(eng::Log::contains("Nonexistent function 'noSuchMethod'"));
 }

@@ -9,6 +9,8 @@
 #include <SceneTree.hpp>
 #include <Viewport.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace godot {
@@ -49,14 +51,43 @@ Variant Object::callv(const String &m, const Array &args) {
 }
 Variant Object::call_args(const String &m, const Variant **args, int argc) {
     if (!api || !_owner) return Variant();
-    // The engine's call by name, without boxing the name and the array into a method bind call.
-    Variant self = Variant::from_object(_owner);
-    godot_variant r = api->godot_variant_call(reinterpret_cast<godot_variant *>(&self), reinterpret_cast<const godot_string *>(&m),
-                                              reinterpret_cast<const godot_variant **>(args), argc, nullptr);
+    // The engine's call by name on the object itself: neither the name and arguments boxed into a
+    // method bind call, nor the object into a value.
+    godot_variant r = api->godot_object_call(_owner, reinterpret_cast<const godot_string *>(&m),
+                                             reinterpret_cast<const godot_variant **>(args), argc, nullptr);
     Variant out = std::move(*reinterpret_cast<Variant *>(&r));
     reinterpret_cast<Variant *>(&r)->~Variant();
     return out;
 }
+namespace {
+// The ids of the names the plug-in calls by, kept by the address of their text. An address met
+// again is checked against the interned text, so a buffer reused for another name is looked up anew.
+uint32_t method_id(const char *name) {
+    struct Entry {
+        const char *at = nullptr;
+        const char *text = nullptr;
+        uint32_t id = 0;
+    };
+    static Entry cache[1024];
+    Entry &e = cache[(reinterpret_cast<uintptr_t>(name) >> 2) & 1023];
+    if (e.at == name && std::strcmp(e.text, name) == 0) return e.id;
+    e.id = api->godot_name_intern(name);
+    e.text = api->godot_name_text(e.id);
+    e.at = name;
+    return e.id;
+}
+} // namespace
+
+Variant Object::call_name(const char *m, const Variant **args, int argc) {
+    if (!api || !_owner) return Variant();
+    if (!m) return call_args(String(m), args, argc);
+    godot_variant r = api->godot_object_call_name(_owner, method_id(m), reinterpret_cast<const godot_variant **>(args),
+                                                  argc, nullptr);
+    Variant out = std::move(*reinterpret_cast<Variant *>(&r));
+    reinterpret_cast<Variant *>(&r)->~Variant();
+    return out;
+}
+
 void Object::set_meta(const String &n, const Variant &v) { GODOT_CALL("Object", "set_meta", n, v); }
 Variant Object::get_meta(const String &n) const { GODOT_FORWARD("Object", "get_meta", n); }
 bool Object::has_meta(const String &n) const { GODOT_FORWARD("Object", "has_meta", n); }

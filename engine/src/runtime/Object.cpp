@@ -57,12 +57,29 @@ Variant Object::call(const String &method, const Variant **args, int argc, bool 
     const std::string &m = method.std_str();
     if (found) *found = true;
     if (script_) {
+        const uint64_t h = OrderedTable<ScriptMethod>::hash(m);
         for (ScriptClass *c = script_->cls; c; c = c->base) {
-            if (const ScriptMethod *sm = c->methods.find(m)) return sm->fn(this, script_->userdata, args, argc);
+            if (const ScriptMethod *sm = c->methods.find(m, h)) return sm->fn(this, script_->userdata, args, argc);
             Variant ret;
             if (c->dynamic_call && c->dynamic_call(script_->userdata, m, args, argc, ret)) return ret;
         }
     }
+    return call_class_method(m, args, argc, found);
+}
+
+Variant Object::call_name(uint32_t name, const Variant **args, int argc, bool *found) {
+    if (found) *found = true;
+    if (script_) {
+        for (ScriptClass *c = script_->cls; c; c = c->base) {
+            if (const ScriptMethod *sm = c->methods.find_id(name)) return sm->fn(this, script_->userdata, args, argc);
+            Variant ret;
+            if (c->dynamic_call && c->dynamic_call(script_->userdata, names::text(name), args, argc, ret)) return ret;
+        }
+    }
+    return call_class_method(names::text(name), args, argc, found);
+}
+
+Variant Object::call_class_method(const std::string &m, const Variant **args, int argc, bool *found) {
     if (ClassInfo *ci = class_info()) {
         if (MethodBind *mb = ci->find_method(m)) return call_bind(mb, this, args, argc, get_class_name());
     }
@@ -79,8 +96,9 @@ Variant Object::callv(const String &method, const Array &args) {
 bool Object::has_method(const String &method) const {
     const std::string &m = method.std_str();
     if (script_) {
+        const uint64_t h = OrderedTable<ScriptMethod>::hash(m);
         for (ScriptClass *c = script_->cls; c; c = c->base) {
-            if (c->methods.find(m)) return true;
+            if (c->methods.find(m, h)) return true;
             if (c->dynamic_has && c->dynamic_has(script_->userdata, m)) return true;
         }
     }

@@ -134,6 +134,8 @@ public:
 
     // Calls by name: the script chain from the leaf, then the engine class table.
     Variant call(const String &method, const Variant **args, int argc, bool *found = nullptr);
+    // The same by the id of the method's name (see Names.hpp).
+    Variant call_name(uint32_t name, const Variant **args, int argc, bool *found = nullptr);
     Variant callv(const String &method, const Array &args);
     template <class... A> Variant call(const String &method, const A &...a) {
         Variant vs[sizeof...(A) + 1] = {Variant(a)...};
@@ -186,6 +188,8 @@ public:
 protected:
     friend void destroy(Object *);
     virtual void predelete() {} // before the script instance goes: nodes free their children here
+    // The engine class's method of that name, or the engine error of a missing one.
+    Variant call_class_method(const std::string &m, const Variant **args, int argc, bool *found);
 
 private:
     uint64_t id_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace eng {
 
@@ -93,6 +94,45 @@ godot_variant c_variant_call(godot_variant *self, const godot_string *method, co
     if (!found && error) error->error = GODOT_CALL_ERROR_CALL_ERROR_INVALID_METHOD;
     return wrap(std::move(r));
 }
+
+// A call by name on an object the plug-in holds, the name given as text or as its id.
+template <class Name>
+godot_variant object_call(godot_object *obj, const Name &name, const godot_variant **args, int argc,
+                          godot_variant_call_error *error) {
+    if (error) *error = {GODOT_CALL_ERROR_CALL_OK, 0, 0};
+    Object *o = as_obj(obj);
+    if (!o) {
+        if (error) error->error = GODOT_CALL_ERROR_CALL_ERROR_INSTANCE_IS_NULL;
+        return wrap(Variant());
+    }
+    // A reference the call drops the last hold on lives until the call is over, as it does when
+    // the call is made on a value holding it.
+    Variant keep = o->is_reference() ? from_object(o) : Variant();
+    bool found = true;
+    const Variant **a = reinterpret_cast<const Variant **>(args);
+    godot_variant r;
+    if constexpr (std::is_same_v<Name, uint32_t>) new (&r) Variant(o->call_name(name, a, argc, &found));
+    else new (&r) Variant(o->call(name, a, argc, &found));
+    if (!found && error) error->error = GODOT_CALL_ERROR_CALL_ERROR_INVALID_METHOD;
+    return r;
+}
+
+godot_variant c_object_call(godot_object *obj, const godot_string *method, const godot_variant **args, int argc,
+                            godot_variant_call_error *error) {
+    if (!method) {
+        if (error) *error = {GODOT_CALL_ERROR_CALL_ERROR_INSTANCE_IS_NULL, 0, 0};
+        return wrap(Variant());
+    }
+    return object_call(obj, as_string(method), args, argc, error);
+}
+
+godot_variant c_object_call_name(godot_object *obj, uint32_t name, const godot_variant **args, int argc,
+                                 godot_variant_call_error *error) {
+    return object_call(obj, name, args, argc, error);
+}
+
+uint32_t c_name_intern(const char *name) { return names::intern(name ? name : ""); }
+const char *c_name_text(uint32_t id) { return names::text(id).c_str(); }
 
 void c_print(const godot_string *text) { Log::print(text ? as_string(text).std_str() : std::string()); }
 void c_print_warning(const char *d, const char *f, const char *file, int line) {
@@ -255,6 +295,10 @@ struct Tables {
         core.godot_method_bind_get_method = c_method_bind_get_method;
         core.godot_method_bind_call = c_method_bind_call;
         core.godot_variant_call = c_variant_call;
+        core.godot_object_call = c_object_call;
+        core.godot_name_intern = c_name_intern;
+        core.godot_name_text = c_name_text;
+        core.godot_object_call_name = c_object_call_name;
         core.godot_print = c_print;
         core.godot_print_warning = c_print_warning;
         core.godot_print_error = c_print_error;

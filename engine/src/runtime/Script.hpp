@@ -2,6 +2,7 @@
 // Script classes: the plug-in's NativeScript classes and the data pack's host scripts share one
 // registry. A class links to a script base only when that base was registered before it.
 
+#include "runtime/Names.hpp"
 #include "runtime/Object.hpp"
 
 #include <functional>
@@ -39,7 +40,7 @@ struct ScriptSignal {
 
 // An ordered table where a second entry of the same name replaces the first in its place. Calls by
 // name look names up on every call, so the index is a flat open-addressing table (no division, no
-// node hops) rather than a node-based map.
+// node hops) rather than a node-based map; a second one finds an entry by its name's id.
 template <class T> class OrderedTable {
 public:
     T &put(const std::string &name, T value) {
@@ -51,30 +52,56 @@ public:
         }
         names_.push_back(name);
         hashes_.push_back(h);
+        ids_.push_back(names::intern(name));
         items_.push_back(std::move(value));
         if (items_.size() * 2 > slots_.size()) rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        else slots_[size_t(at)] = int32_t(items_.size() - 1);
+        else {
+            slots_[size_t(at)] = int32_t(items_.size() - 1);
+            place_id(items_.size() - 1);
+        }
         return items_.back();
     }
-    const T *find(const std::string &name) const {
+    const T *find_id(uint32_t id) const {
+        if (id_slots_.empty()) return nullptr;
+        size_t mask = id_slots_.size() - 1;
+        for (size_t i = spread(id) & mask;; i = (i + 1) & mask) {
+            int32_t e = id_slots_[i];
+            if (e < 0) return nullptr;
+            if (ids_[size_t(e)] == id) return &items_[size_t(e)];
+        }
+    }
+    const T *find(const std::string &name) const { return find(name, hash(name)); }
+    // With the name's hash, worked out once for a lookup that walks several tables.
+    const T *find(const std::string &name, uint64_t h) const {
         if (slots_.empty()) return nullptr;
-        int32_t at = slot_of(name, hash(name));
+        int32_t at = slot_of(name, h);
         return slots_[size_t(at)] >= 0 ? &items_[size_t(slots_[size_t(at)])] : nullptr;
     }
     const std::vector<T> &items() const { return items_; }
     size_t size() const { return items_.size(); }
-
-private:
-    std::vector<T> items_;
-    std::vector<std::string> names_;
-    std::vector<uint64_t> hashes_;
-    std::vector<int32_t> slots_; // -1 free, else an index into items_
 
     static uint64_t hash(const std::string &s) {
         uint64_t h = 1469598103934665603ull; // FNV-1a: names are short
         for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
         return h;
     }
+
+private:
+    std::vector<T> items_;
+    std::vector<std::string> names_;
+    std::vector<uint64_t> hashes_;
+    std::vector<uint32_t> ids_;
+    std::vector<int32_t> slots_;    // -1 free, else an index into items_
+    std::vector<int32_t> id_slots_; // the same by id, as large as slots_
+
+    static size_t spread(uint32_t id) { return size_t(id * 2654435761u); }
+    void place_id(size_t k) {
+        size_t mask = id_slots_.size() - 1;
+        size_t i = spread(ids_[k]) & mask;
+        while (id_slots_[i] >= 0) i = (i + 1) & mask;
+        id_slots_[i] = int32_t(k);
+    }
+
     // The slot holding the name, or the free slot where it would go (-1 with no table yet).
     int32_t slot_of(const std::string &name, uint64_t h) const {
         if (slots_.empty()) return -1;
@@ -86,6 +113,8 @@ private:
         }
     }
     void rehash(size_t n) {
+        id_slots_.assign(n, -1);
+        for (size_t k = 0; k < items_.size(); ++k) place_id(k);
         slots_.assign(n, -1);
         for (size_t k = 0; k < items_.size(); ++k) {
             size_t mask = n - 1;
