@@ -99,169 +99,178 @@ protected:
 
 // ---- kinds and conditions ----
 
-TEST_F(AchievementsTest, EachKindCountsWhatItsDefinitionAsksFor) {
-    struct Row {
-        const char *what;
-        Dictionary definition;
-        std::vector<Event> events;
-        bool completed;
-        Variant count; // nil: no count in the state
-    };
-    const Row rows[] = {
-        {"pickup: each listed id once, amount from the ids",
-         def({{"type", "pickup"}, {"ids", ids({"Coin1", "Coin2", "Coin3"})}, {"amount", 10}}),
-         {{"onPickup", Array::make("Coin1")},
-          {"onPickup", Array::make("Coin1")},
-          {"onPickup", Array::make("Coin9")},
-          {"onPickup", Array::make("Coin2")}},
-         false,
-         2},
-        {"pickup: the third id completes it",
-         def({{"type", "pickup"}, {"ids", ids({"Coin1", "Coin2", "Coin3"})}}),
-         {{"onPickup", Array::make("Coin3")}, {"onPickup", Array::make("Coin1")}, {"onPickup", Array::make("Coin2")}},
-         true,
-         3},
-        {"pickup: an id listed twice is counted once and never completes",
-         def({{"type", "pickup"}, {"ids", ids({"Coin1", "Coin1", "Coin2"})}}),
-         {{"onPickup", Array::make("Coin1")}, {"onPickup", Array::make("Coin2")}, {"onPickup", Array::make("Coin1")}},
-         false,
-         2},
-        {"pickup without ids",
-         def({{"type", "pickup"}, {"amount", 1}}),
-         {{"onPickup", Array::make("Coin1")}},
-         false,
-         0},
-        {"kill: every kill",
-         def({{"type", "kill"}, {"amount", 2}}),
-         {{"onKill", Array::make("Bat", "")}, {"onKill", Array::make("Rat", "")}},
-         true,
-         2},
-        {"kill: of one unit",
-         def({{"type", "kill"}, {"unit", "Bat"}, {"amount", 3}}),
-         {{"onKill", Array::make("Bat", "")}, {"onKill", Array::make("Rat", "")}, {"onKill", Array::make("Bat", "")}},
-         false,
-         2},
-        {"kill: of listed spawners, once each",
-         def({{"type", "kill"}, {"ids", ids({"SpawnA", "SpawnB"})}}),
-         {{"onKill", Array::make("Bat", "SpawnA")},
-          {"onKill", Array::make("Bat", "SpawnA")},
-          {"onKill", Array::make("Bat", "")}},
-         false,
-         1},
-        {"kill: unit and ids",
-         def({{"type", "kill"}, {"unit", "Bat"}, {"ids", ids({"SpawnA", "SpawnB"})}}),
-         {{"onKill", Array::make("Rat", "SpawnA")},
-          {"onKill", Array::make("Bat", "SpawnA")},
-          {"onKill", Array::make("Bat", "SpawnB")}},
-         true,
-         2},
-        {"gold: by the amount, a real cut to a whole number",
-         def({{"type", "gold"}, {"amount", 10}}),
-         {{"onGold", Array::make(2.7)}, {"onGold", Array::make(3)}},
-         false,
-         5},
-        {"gold_spent",
-         def({{"type", "gold_spent"}, {"amount", 10}}),
-         {{"onGoldSpent", Array::make(4)}, {"onGold", Array::make(40)}, {"onGoldSpent", Array::make(6)}},
-         true,
-         10},
-        {"buy: of its item",
-         def({{"type", "buy"}, {"item", "potion"}, {"amount", 3}}),
-         {{"onBuy", Array::make("potion", 2)}, {"onBuy", Array::make("sword", 5)}},
-         false,
-         2},
-        {"buy without an item", def({{"type", "buy"}, {"amount", 1}}), {{"onBuy", Array::make("potion", 2)}}, false, 0},
-        {"death", def({{"type", "death"}, {"amount", 2}}), {{"onDeath", Array()}, {"onLavaDeath", Array()}}, false, 1},
-        {"lava_death without an amount: the first completes it",
-         def({{"type", "lava_death"}}),
-         {{"onDeath", Array()}, {"onLavaDeath", Array()}},
-         true,
-         Variant()},
-        {"event: its own name completes it at once",
-         def({{"name", "SECRET"}, {"type", "event"}, {"amount", 5}}),
-         {{"onEvent", Array::make("OTHER")}, {"onEvent", Array::make("SECRET")}},
-         true,
-         0},
-        {"timed: strictly below the timer",
-         def({{"type", "timed"}, {"area", "demo"}, {"mode", "lt"}, {"timer", 60}}),
-         {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(60)}, {"onTimed", Array::make(61)}},
-         false,
-         Variant()},
-        {"timed: 59 of 60",
-         def({{"type", "timed"}, {"area", "demo"}, {"mode", "lt"}, {"timer", 60}}),
-         {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(59)}},
-         true,
-         Variant()},
-        {"timed without an area",
-         def({{"type", "timed"}, {"mode", "lt"}, {"timer", 60}}),
-         {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(1)}},
-         false,
-         Variant()},
-        {"timed with another mode",
-         def({{"type", "timed"}, {"area", "demo"}, {"mode", "gt"}, {"timer", 60}}),
-         {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(1)}},
-         false,
-         Variant()},
-        {"timed without a timer: nothing is below 0",
-         def({{"type", "timed"}, {"area", "demo"}, {"mode", "lt"}}),
-         {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(0)}},
-         false,
-         Variant()},
-        {"area_change: entering its area",
-         def({{"type", "area_change"}, {"area", "demo"}}),
-         {{"onAreaChange", Array::make("demo")}},
-         true,
-         Variant()},
-        {"area: counts only once the area is entered",
-         def({{"type", "gold"}, {"area", "demo"}, {"amount", 10}}),
-         {{"onGold", Array::make(3)}, {"onAreaChange", Array::make("demo")}, {"onGold", Array::make(4)}},
-         false,
-         4},
-        {"without a type", def({{"amount", 1}}), {{"onGold", Array::make(3)}, {"onDeath", Array()}}, false, 0},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        TearDown();
-        SetUp();
-        Dictionary d = row.definition.duplicate(true);
-        if (!d.has("name")) d["name"] = "ACH";
-        Array definitions = Array::make(d);
-        init(definitions);
-        for (const Event &e : row.events) send(e);
-        Dictionary s = state(definitions, 0);
-        EXPECT_EQ(bool(s.get("completed")), row.completed);
-        EXPECT_EQ(s.get("count"), row.count);
-        EXPECT_EQ(bool(steamNode->call("isAchieved", d.get("name"))), row.completed);
-    }
+struct KindCountsRow {
+    const char *what;
+    Dictionary definition;
+    std::vector<Event> events;
+    bool completed;
+    Variant count; // nil: no count in the state
+};
+
+const KindCountsRow kKindCountsRows[] = {
+    {"pickup: each listed id once, amount from the ids",
+     def({{"type", "pickup"}, {"ids", ids({"Coin1", "Coin2", "Coin3"})}, {"amount", 10}}),
+     {{"onPickup", Array::make("Coin1")},
+      {"onPickup", Array::make("Coin1")},
+      {"onPickup", Array::make("Coin9")},
+      {"onPickup", Array::make("Coin2")}},
+     false,
+     2},
+    {"pickup: the third id completes it",
+     def({{"type", "pickup"}, {"ids", ids({"Coin1", "Coin2", "Coin3"})}}),
+     {{"onPickup", Array::make("Coin3")}, {"onPickup", Array::make("Coin1")}, {"onPickup", Array::make("Coin2")}},
+     true,
+     3},
+    {"pickup: an id listed twice is counted once and never completes",
+     def({{"type", "pickup"}, {"ids", ids({"Coin1", "Coin1", "Coin2"})}}),
+     {{"onPickup", Array::make("Coin1")}, {"onPickup", Array::make("Coin2")}, {"onPickup", Array::make("Coin1")}},
+     false,
+     2},
+    {"pickup without ids",
+     def({{"type", "pickup"}, {"amount", 1}}),
+     {{"onPickup", Array::make("Coin1")}},
+     false,
+     0},
+    {"kill: every kill",
+     def({{"type", "kill"}, {"amount", 2}}),
+     {{"onKill", Array::make("Bat", "")}, {"onKill", Array::make("Rat", "")}},
+     true,
+     2},
+    {"kill: of one unit",
+     def({{"type", "kill"}, {"unit", "Bat"}, {"amount", 3}}),
+     {{"onKill", Array::make("Bat", "")}, {"onKill", Array::make("Rat", "")}, {"onKill", Array::make("Bat", "")}},
+     false,
+     2},
+    {"kill: of listed spawners, once each",
+     def({{"type", "kill"}, {"ids", ids({"SpawnA", "SpawnB"})}}),
+     {{"onKill", Array::make("Bat", "SpawnA")},
+      {"onKill", Array::make("Bat", "SpawnA")},
+      {"onKill", Array::make("Bat", "")}},
+     false,
+     1},
+    {"kill: unit and ids",
+     def({{"type", "kill"}, {"unit", "Bat"}, {"ids", ids({"SpawnA", "SpawnB"})}}),
+     {{"onKill", Array::make("Rat", "SpawnA")},
+      {"onKill", Array::make("Bat", "SpawnA")},
+      {"onKill", Array::make("Bat", "SpawnB")}},
+     true,
+     2},
+    {"gold: by the amount, a real cut to a whole number",
+     def({{"type", "gold"}, {"amount", 10}}),
+     {{"onGold", Array::make(2.7)}, {"onGold", Array::make(3)}},
+     false,
+     5},
+    {"gold_spent",
+     def({{"type", "gold_spent"}, {"amount", 10}}),
+     {{"onGoldSpent", Array::make(4)}, {"onGold", Array::make(40)}, {"onGoldSpent", Array::make(6)}},
+     true,
+     10},
+    {"buy: of its item",
+     def({{"type", "buy"}, {"item", "potion"}, {"amount", 3}}),
+     {{"onBuy", Array::make("potion", 2)}, {"onBuy", Array::make("sword", 5)}},
+     false,
+     2},
+    {"buy without an item", def({{"type", "buy"}, {"amount", 1}}), {{"onBuy", Array::make("potion", 2)}}, false, 0},
+    {"death", def({{"type", "death"}, {"amount", 2}}), {{"onDeath", Array()}, {"onLavaDeath", Array()}}, false, 1},
+    {"lava_death without an amount: the first completes it",
+     def({{"type", "lava_death"}}),
+     {{"onDeath", Array()}, {"onLavaDeath", Array()}},
+     true,
+     Variant()},
+    {"event: its own name completes it at once",
+     def({{"name", "SECRET"}, {"type", "event"}, {"amount", 5}}),
+     {{"onEvent", Array::make("OTHER")}, {"onEvent", Array::make("SECRET")}},
+     true,
+     0},
+    {"timed: strictly below the timer",
+     def({{"type", "timed"}, {"area", "demo"}, {"mode", "lt"}, {"timer", 60}}),
+     {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(60)}, {"onTimed", Array::make(61)}},
+     false,
+     Variant()},
+    {"timed: 59 of 60",
+     def({{"type", "timed"}, {"area", "demo"}, {"mode", "lt"}, {"timer", 60}}),
+     {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(59)}},
+     true,
+     Variant()},
+    {"timed without an area",
+     def({{"type", "timed"}, {"mode", "lt"}, {"timer", 60}}),
+     {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(1)}},
+     false,
+     Variant()},
+    {"timed with another mode",
+     def({{"type", "timed"}, {"area", "demo"}, {"mode", "gt"}, {"timer", 60}}),
+     {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(1)}},
+     false,
+     Variant()},
+    {"timed without a timer: nothing is below 0",
+     def({{"type", "timed"}, {"area", "demo"}, {"mode", "lt"}}),
+     {{"onAreaChange", Array::make("demo")}, {"onTimed", Array::make(0)}},
+     false,
+     Variant()},
+    {"area_change: entering its area",
+     def({{"type", "area_change"}, {"area", "demo"}}),
+     {{"onAreaChange", Array::make("demo")}},
+     true,
+     Variant()},
+    {"area: counts only once the area is entered",
+     def({{"type", "gold"}, {"area", "demo"}, {"amount", 10}}),
+     {{"onGold", Array::make(3)}, {"onAreaChange", Array::make("demo")}, {"onGold", Array::make(4)}},
+     false,
+     4},
+    {"without a type", def({{"amount", 1}}), {{"onGold", Array::make(3)}, {"onDeath", Array()}}, false, 0},
+};
+
+using KindCountsRows = RowTest<AchievementsTest, KindCountsRow>;
+
+TEST_P(KindCountsRows, EachKindCountsWhatItsDefinitionAsksFor) {
+    const KindCountsRow &row = GetParam();
+    Dictionary d = row.definition.duplicate(true);
+    if (!d.has("name")) d["name"] = "ACH";
+    Array definitions = Array::make(d);
+    init(definitions);
+    for (const Event &e : row.events) send(e);
+    Dictionary s = state(definitions, 0);
+    EXPECT_EQ(bool(s.get("completed")), row.completed);
+    EXPECT_EQ(s.get("count"), row.count);
+    EXPECT_EQ(bool(steamNode->call("isAchieved", d.get("name"))), row.completed);
 }
 
-TEST_F(AchievementsTest, NoDeathsAsksThePlayerWhateverTheKeysValue) {
-    struct Row {
-        Variant noDeaths;
-        bool withPlayer;
-        double deaths;
-        bool counts;
-    };
-    const Row rows[] = {
-        {true, true, 0, true},       {false, true, 0, true},
-        {false, true, 1, false},     {true, true, 0.5, true}, // taken as a whole number
-        {Variant(), false, 3, true},                          // without a player the condition holds
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(String(row.noDeaths).std_str()) + " deaths " + std::to_string(row.deaths));
-        TearDown();
-        SetUp();
-        player()->deaths = row.deaths;
-        if (!row.withPlayer) {
-            level->remove_child(playerNode);
-            eng::destroy(playerNode);
-        }
-        Array definitions = Array::make(def({{"name", "BRAVE"}, {"type", "kill"}, {"no_deaths", row.noDeaths}}));
-        init(definitions);
-        send({"onKill", Array::make("Bat", "")});
-        EXPECT_EQ(bool(state(definitions, 0).get("completed")), row.counts);
+INSTANTIATE_TEST_SUITE_P(AchievementsTest, KindCountsRows, ::testing::ValuesIn(kKindCountsRows), ByWhat());
+
+struct NoDeathsRow {
+    Variant noDeaths;
+    bool withPlayer;
+    double deaths;
+    bool counts;
+};
+
+const NoDeathsRow kNoDeathsRows[] = {
+    {true, true, 0, true},       {false, true, 0, true},
+    {false, true, 1, false},     {true, true, 0.5, true}, // taken as a whole number
+    {Variant(), false, 3, true},                          // without a player the condition holds
+};
+
+using NoDeathsRows = RowTest<AchievementsTest, NoDeathsRow>;
+
+TEST_P(NoDeathsRows, NoDeathsAsksThePlayerWhateverTheKeysValue) {
+    const NoDeathsRow &row = GetParam();
+    player()->deaths = row.deaths;
+    if (!row.withPlayer) {
+        level->remove_child(playerNode);
+        eng::destroy(playerNode);
     }
+    Array definitions = Array::make(def({{"name", "BRAVE"}, {"type", "kill"}, {"no_deaths", row.noDeaths}}));
+    init(definitions);
+    send({"onKill", Array::make("Bat", "")});
+    EXPECT_EQ(bool(state(definitions, 0).get("completed")), row.counts);
 }
+
+INSTANTIATE_TEST_SUITE_P(AchievementsTest, NoDeathsRows, ::testing::ValuesIn(kNoDeathsRows),
+                         [](const ::testing::TestParamInfo<NoDeathsRow> &info) {
+                             const NoDeathsRow &row = info.param;
+                             return testName(std::string(String(row.noDeaths).std_str()) + " deaths " +
+                                             std::to_string(row.deaths));
+                         });
 
 TEST_F(AchievementsTest, AnAreaChangeWithoutAnAreaCountsNothing) {
     Array definitions = Array::make(def({{"name", "VISIT"}, {"type", "area_change"}, {"area", "demo"}}));
