@@ -187,40 +187,43 @@ TEST_F(GameAreaQueriesTest, NextDoorAndLeverStepThroughTheirTypeAndWrap) {
     EXPECT_EQ(ask2("getNextObjectByType", "savearea", Vector2()), nullptr);
 }
 
-TEST_F(GameAreaQueriesTest, SaveAreasStepOnlyThroughThoseTheMapDiscovered) {
-    const Vector2 s1(0, 0), s2(100, 0), s3(200, 0);
-    enum Pick { none, S1, S2, S3 };
-    struct Row {
-        std::vector<Vector2> discovered;
-        Vector2 at;
-        Pick next;
-        Pick prev;
-    };
-    const Row rows[] = {
-        {{s1, s2, s3}, s3, S1, S2}, // wraps forwards; backwards the one before
-        {{s1, s2, s3}, s1, S2, S3}, // wraps backwards
-        {{s1, s2, s3}, s2 + Vector2(0, 20), S3, S1},
-        {{s3}, s3, none, none},                     // the only discovered one is the current one
-        {{s1, s3}, s3, S1, S1},                     // S2 is skipped both ways
-        {{s1, s2, s3}, Vector2(60, 0), none, none}, // no current save area
-        {{}, s1, none, none},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.at.x);
-        TearDown();
-        SetUp();
-        build();
-        eng::Node *areas[] = {nullptr, put("Objects", "S1", s1, "savearea"), nullptr, nullptr};
-        put("Objects", "Door", Vector2(150, 0), "door");
-        areas[S2] = put("Objects", "S2", s2, "savearea");
-        areas[S3] = put("Objects", "S3", s3, "savearea");
-        Recorder *m = recorderOf(map);
-        m->answer("isPositionDiscovered", false);
-        for (const Vector2 &d : row.discovered) m->answerWhen("isPositionDiscovered", d, true);
-        EXPECT_EQ(ask1("getNextSaveArea", row.at), areas[row.next]);
-        EXPECT_EQ(ask1("getPrevSaveArea", row.at), areas[row.prev]);
-    }
+enum Pick { none, S1, S2, S3 };
+const Vector2 kSave1(0, 0), kSave2(100, 0), kSave3(200, 0);
+
+struct SaveAreasRow {
+    std::vector<Vector2> discovered;
+    Vector2 at;
+    Pick next;
+    Pick prev;
+};
+
+const SaveAreasRow kSaveAreasRows[] = {
+    {{kSave1, kSave2, kSave3}, kSave3, S1, S2}, // wraps forwards; backwards the one before
+    {{kSave1, kSave2, kSave3}, kSave1, S2, S3}, // wraps backwards
+    {{kSave1, kSave2, kSave3}, kSave2 + Vector2(0, 20), S3, S1},
+    {{kSave3}, kSave3, none, none},                         // the only discovered one is the current one
+    {{kSave1, kSave3}, kSave3, S1, S1},                     // S2 is skipped both ways
+    {{kSave1, kSave2, kSave3}, Vector2(60, 0), none, none}, // no current save area
+    {{}, kSave1, none, none},
+};
+
+using SaveAreasRows = RowTest<GameAreaQueriesTest, SaveAreasRow>;
+
+TEST_P(SaveAreasRows, SaveAreasStepOnlyThroughThoseTheMapDiscovered) {
+    const SaveAreasRow &row = GetParam();
+    build();
+    eng::Node *areas[] = {nullptr, put("Objects", "S1", kSave1, "savearea"), nullptr, nullptr};
+    put("Objects", "Door", Vector2(150, 0), "door");
+    areas[S2] = put("Objects", "S2", kSave2, "savearea");
+    areas[S3] = put("Objects", "S3", kSave3, "savearea");
+    Recorder *m = recorderOf(map);
+    m->answer("isPositionDiscovered", false);
+    for (const Vector2 &d : row.discovered) m->answerWhen("isPositionDiscovered", d, true);
+    EXPECT_EQ(ask1("getNextSaveArea", row.at), areas[row.next]);
+    EXPECT_EQ(ask1("getPrevSaveArea", row.at), areas[row.prev]);
 }
+
+INSTANTIATE_TEST_SUITE_P(GameAreaQueriesTest, SaveAreasRows, ::testing::ValuesIn(kSaveAreasRows));
 
 TEST_F(GameAreaQueriesTest, SaveAreasWithoutAMapObjectAreNeverDiscovered) {
     eng::destroy(map);
@@ -232,56 +235,63 @@ TEST_F(GameAreaQueriesTest, SaveAreasWithoutAMapObjectAreNeverDiscovered) {
     EXPECT_EQ(ask1("getPrevSaveArea", Vector2(0, 0)), nullptr);
 }
 
-TEST_F(GameAreaQueriesTest, ActivationNearAPositionAsksObjectsThenCharacters) {
+struct ActivationNearChild {
+    const char *container;
+    const char *name;
+    Vector2 offset;
+    bool answers;        // what canActivate answers
+    bool hasCanActivate; // objects only: whether the method exists at all
+};
+
+struct ActivationNearRow {
+    std::vector<ActivationNearChild> children;
+    bool canActivate;
+    std::vector<std::string> activated; // by onActivateNear, in order
+};
+
+const ActivationNearRow kActivationNearRows[] = {
+    {{{"Objects", "Near", Vector2(31.9f, 0), true, true}}, true, {"Near"}},
+    {{{"Objects", "Edge", Vector2(0, 32), true, true}}, false, {"Edge"}}, // any distance activates
+    {{{"Objects", "Deaf", Vector2(1, 0), true, false}}, false, {}},
+    {{{"Objects", "No", Vector2(1, 0), false, true}, {"Npcs", "Ally", Vector2(0, 5), true, true}}, true, {"Ally"}},
+    {{{"Npcs", "Far", Vector2(40, 0), true, true},
+      {"Objects", "A", Vector2(500, 0), true, true},
+      {"Objects", "B", Vector2(-500, 0), true, true}},
+     false,
+     {"A", "B", "Far"}},
+};
+
+using ActivationNearRows = RowTest<GameAreaQueriesTest, ActivationNearRow>;
+
+TEST_P(ActivationNearRows, ActivationNearAPositionAsksObjectsThenCharacters) {
     const Vector2 at(300, 100);
-    struct Child {
-        const char *container;
-        const char *name;
-        Vector2 offset;
-        bool answers;        // what canActivate answers
-        bool hasCanActivate; // objects only: whether the method exists at all
-    };
-    struct Row {
-        std::vector<Child> children;
-        bool canActivate;
-        std::vector<std::string> activated; // by onActivateNear, in order
-    };
-    const Row rows[] = {
-        {{{"Objects", "Near", Vector2(31.9f, 0), true, true}}, true, {"Near"}},
-        {{{"Objects", "Edge", Vector2(0, 32), true, true}}, false, {"Edge"}}, // any distance activates
-        {{{"Objects", "Deaf", Vector2(1, 0), true, false}}, false, {}},
-        {{{"Objects", "No", Vector2(1, 0), false, true}, {"Npcs", "Ally", Vector2(0, 5), true, true}}, true, {"Ally"}},
-        {{{"Npcs", "Far", Vector2(40, 0), true, true},
-          {"Objects", "A", Vector2(500, 0), true, true},
-          {"Objects", "B", Vector2(-500, 0), true, true}},
-         false,
-         {"A", "B", "Far"}},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.children[0].name);
-        TearDown();
-        SetUp();
-        build();
-        for (const Child &c : row.children) {
-            Recorder *r = nullptr;
-            put(c.container, c.name, at + c.offset, nullptr, &r);
-            r->answer("canActivate", c.answers);
-            if (!c.hasCanActivate) r->only({"onActivate"});
-        }
-        EXPECT_EQ(bool(level->call("canActivateNear", at)), row.canActivate);
-        Recorder::log().clear();
-        level->call("onActivateNear", at);
-        std::vector<std::string> activated;
-        for (const std::string &e : Recorder::log())
-            if (e.size() > 11 && e.compare(e.size() - 11, 11, ".onActivate") == 0)
-                activated.push_back(e.substr(0, e.size() - 11));
-        EXPECT_EQ(activated, row.activated);
-        for (const Child &c : row.children) {
-            Recorder *r = recorderOf(container(c.container)->get_node(NodePath(c.name)));
-            if (c.hasCanActivate) EXPECT_EQ(Vector2(r->argsOf("canActivate").back()[0]), at) << c.name;
-        }
+    const ActivationNearRow &row = GetParam();
+    build();
+    for (const ActivationNearChild &c : row.children) {
+        Recorder *r = nullptr;
+        put(c.container, c.name, at + c.offset, nullptr, &r);
+        r->answer("canActivate", c.answers);
+        if (!c.hasCanActivate) r->only({"onActivate"});
+    }
+    EXPECT_EQ(bool(level->call("canActivateNear", at)), row.canActivate);
+    Recorder::log().clear();
+    level->call("onActivateNear", at);
+    std::vector<std::string> activated;
+    for (const std::string &e : Recorder::log())
+        if (e.size() > 11 && e.compare(e.size() - 11, 11, ".onActivate") == 0)
+            activated.push_back(e.substr(0, e.size() - 11));
+    EXPECT_EQ(activated, row.activated);
+    for (const ActivationNearChild &c : row.children) {
+        Recorder *r = recorderOf(container(c.container)->get_node(NodePath(c.name)));
+        if (c.hasCanActivate) EXPECT_EQ(Vector2(r->argsOf("canActivate").back()[0]), at) << c.name;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(GameAreaQueriesTest, ActivationNearRows, ::testing::ValuesIn(kActivationNearRows),
+                         [](const ::testing::TestParamInfo<ActivationNearRow> &info) {
+                             const ActivationNearRow &row = info.param;
+                             return testName(row.children[0].name);
+                         });
 
 TEST_F(GameAreaQueriesTest, ALeverWithinReachOfThePlayerIsPulledByActivation) {
     eng::Node2D *lv = makeLevel(LevelSpec());
@@ -305,51 +315,54 @@ TEST_F(GameAreaQueriesTest, ALeverWithinReachOfThePlayerIsPulledByActivation) {
     EXPECT_TRUE(bool(services.data->call("getGameData", "cave_lever")));
 }
 
-TEST_F(GameAreaQueriesTest, DespawningByTypeAndBySpawner) {
-    struct Row {
-        const char *method;
-        const char *arg;
-        std::set<std::string> despawned;
-    };
-    const Row rows[] = {
-        {"despawnSpawnedBy", "Witch", {"Minion", "Mine"}},
-        {"despawnSpawnedBy", "", {}}, // "placed in the scene" is nobody's name
-        {"despawnSpawnedBy", "Nobody", {}},
-        {"despawnObjectsByType", "spike", {"Spike", "Deaf", "TileSpike"}},
-        {"despawnObjectsByType", "heart", {}},
-    };
-    for (const Row &row : rows) {
-        TearDown();
-        SetUp();
-        build();
-        std::map<std::string, Recorder *> all;
-        auto add = [&](eng::Node *into, const char *name, const char *type, const char *spawnedBy) {
-            Recorder *r = nullptr;
-            eng::Node *n = makeRecorder("Node2D", name, &r);
-            if (type) n->set_meta("type", String(type));
-            if (spawnedBy) r->answer("getSpawnedBy", spawnedBy);
-            into->add_child(n);
-            return all[name] = r;
-        };
-        add(container("Enemies"), "Minion", nullptr, "Witch");
-        add(container("Enemies"), "Placed", nullptr, "");
-        add(container("Enemies"), "Nameless", nullptr, nullptr); // answers nothing
-        add(container("Objects"), "Mine", "seamine", "Witch");
-        add(container("Objects"), "Spike", "spike", "");
-        add(container("Objects"), "Deaf", "spike", "Witch")->only({"deSpawn"}); // no getSpawnedBy of its own
-        add(container("Npcs"), "Ally", nullptr, "Witch");                       // characters are not searched
-        add(container("Pickups"), "Heart", "heart", "Witch");                   // nor pickups
-        auto *statics = dynamic_cast<eng::Node *>(ask("getStaticObjects"));
-        ASSERT_NE(statics, nullptr);
-        add(statics, "TileSpike", "spike", "Witch"); // made from a tile
+struct DespawningByRow {
+    const char *method;
+    const char *arg;
+    std::set<std::string> despawned;
+};
 
-        level->call(row.method, row.arg);
-        std::set<std::string> despawned;
-        for (auto &kv : all)
-            if (kv.second->count("deSpawn")) despawned.insert(kv.first);
-        EXPECT_EQ(despawned, row.despawned) << row.method << " '" << row.arg << "'";
-    }
+const DespawningByRow kDespawningByRows[] = {
+    {"despawnSpawnedBy", "Witch", {"Minion", "Mine"}},
+    {"despawnSpawnedBy", "", {}}, // "placed in the scene" is nobody's name
+    {"despawnSpawnedBy", "Nobody", {}},
+    {"despawnObjectsByType", "spike", {"Spike", "Deaf", "TileSpike"}},
+    {"despawnObjectsByType", "heart", {}},
+};
+
+using DespawningByRows = RowTest<GameAreaQueriesTest, DespawningByRow>;
+
+TEST_P(DespawningByRows, DespawningByTypeAndBySpawner) {
+    const DespawningByRow &row = GetParam();
+    build();
+    std::map<std::string, Recorder *> all;
+    auto add = [&](eng::Node *into, const char *name, const char *type, const char *spawnedBy) {
+        Recorder *r = nullptr;
+        eng::Node *n = makeRecorder("Node2D", name, &r);
+        if (type) n->set_meta("type", String(type));
+        if (spawnedBy) r->answer("getSpawnedBy", spawnedBy);
+        into->add_child(n);
+        return all[name] = r;
+    };
+    add(container("Enemies"), "Minion", nullptr, "Witch");
+    add(container("Enemies"), "Placed", nullptr, "");
+    add(container("Enemies"), "Nameless", nullptr, nullptr); // answers nothing
+    add(container("Objects"), "Mine", "seamine", "Witch");
+    add(container("Objects"), "Spike", "spike", "");
+    add(container("Objects"), "Deaf", "spike", "Witch")->only({"deSpawn"}); // no getSpawnedBy of its own
+    add(container("Npcs"), "Ally", nullptr, "Witch");                       // characters are not searched
+    add(container("Pickups"), "Heart", "heart", "Witch");                   // nor pickups
+    auto *statics = dynamic_cast<eng::Node *>(ask("getStaticObjects"));
+    ASSERT_NE(statics, nullptr);
+    add(statics, "TileSpike", "spike", "Witch"); // made from a tile
+
+    level->call(row.method, row.arg);
+    std::set<std::string> despawned;
+    for (auto &kv : all)
+        if (kv.second->count("deSpawn")) despawned.insert(kv.first);
+    EXPECT_EQ(despawned, row.despawned) << row.method << " '" << row.arg << "'";
 }
+
+INSTANTIATE_TEST_SUITE_P(GameAreaQueriesTest, DespawningByRows, ::testing::ValuesIn(kDespawningByRows));
 
 TEST_F(GameAreaQueriesTest, SpellsJoinTheAreasSpellContainer) {
     build();
