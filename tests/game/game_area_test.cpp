@@ -50,74 +50,83 @@ TEST_F(GameAreaTest, ReadyTalksToItsServicesInOrder) {
     EXPECT_TRUE(recorderOf(map)->argsOf("reset")[0].empty());
 }
 
-TEST_F(GameAreaTest, MusicAndFadeFollowTheLoaderAndTheProperties) {
-    struct Row {
-        double fadeIn;
-        bool savedGameLoaded;
-        const char *theme;
-        std::vector<std::string> loaderCalls; // the fade and music calls, in order
-    };
-    const Row rows[] = {
-        {0.0, false, "theme1", {"clearConditions", "playTrack"}},
-        {-1.0, false, "", {"doFadeIn"}},
-        {2.0, true, "theme1", {"doFadeIn"}},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.fadeIn);
-        TearDown();
-        SetUp();
-        addServices();
-        // A recording loader in place of the data pack's, to see every call it gets.
-        eng::destroy(services.loader);
-        Recorder *rec = nullptr;
-        root()->add_child(makeRecorder("Node", "loader", &rec));
-        rec->answer("loadData", r.savedGameLoaded);
-        rootObject->call("onReady");
-        eng::Node2D *level = makeLevel(LevelSpec());
-        level->set("fadeIn", r.fadeIn);
-        level->set("musicTheme", r.theme);
-        root()->add_child(level);
-        std::vector<std::string> calls;
-        for (const std::string &c : Recorder::callsTo("loader"))
-            if (c == "doFadeIn" || c == "clearConditions" || c == "playTrack") calls.push_back(c);
-        EXPECT_EQ(calls, r.loaderCalls);
-        if (r.fadeIn != 0) EXPECT_DOUBLE_EQ(double(rec->argsOf("doFadeIn")[0][0]), r.fadeIn);
-        if (!r.loaderCalls.empty() && r.loaderCalls.back() == "playTrack")
-            EXPECT_EQ(String(rec->argsOf("playTrack")[0][0]), String(r.theme));
-    }
+struct MusicAndRow {
+    double fadeIn;
+    bool savedGameLoaded;
+    const char *theme;
+    std::vector<std::string> loaderCalls; // the fade and music calls, in order
+};
+
+const MusicAndRow kMusicAndRows[] = {
+    {0.0, false, "theme1", {"clearConditions", "playTrack"}},
+    {-1.0, false, "", {"doFadeIn"}},
+    {2.0, true, "theme1", {"doFadeIn"}},
+};
+
+using MusicAndRows = RowTest<GameAreaTest, MusicAndRow>;
+
+TEST_P(MusicAndRows, MusicAndFadeFollowTheLoaderAndTheProperties) {
+    const MusicAndRow &r = GetParam();
+    addServices();
+    // A recording loader in place of the data pack's, to see every call it gets.
+    eng::destroy(services.loader);
+    Recorder *rec = nullptr;
+    root()->add_child(makeRecorder("Node", "loader", &rec));
+    rec->answer("loadData", r.savedGameLoaded);
+    rootObject->call("onReady");
+    eng::Node2D *level = makeLevel(LevelSpec());
+    level->set("fadeIn", r.fadeIn);
+    level->set("musicTheme", r.theme);
+    root()->add_child(level);
+    std::vector<std::string> calls;
+    for (const std::string &c : Recorder::callsTo("loader"))
+        if (c == "doFadeIn" || c == "clearConditions" || c == "playTrack") calls.push_back(c);
+    EXPECT_EQ(calls, r.loaderCalls);
+    if (r.fadeIn != 0) EXPECT_DOUBLE_EQ(double(rec->argsOf("doFadeIn")[0][0]), r.fadeIn);
+    if (!r.loaderCalls.empty() && r.loaderCalls.back() == "playTrack")
+        EXPECT_EQ(String(rec->argsOf("playTrack")[0][0]), String(r.theme));
 }
 
-TEST_F(GameAreaTest, TheLoadingHandShakeCountsOnlyLoadingFrames) {
+INSTANTIATE_TEST_SUITE_P(GameAreaTest, MusicAndRows, ::testing::ValuesIn(kMusicAndRows),
+                         [](const ::testing::TestParamInfo<MusicAndRow> &info) {
+                             const MusicAndRow &r = info.param;
+                             return testName(r.fadeIn);
+                         });
+
+struct LoadingHandRow {
+    std::vector<bool> loading;
+    double delta;
+    int completesOn;
+};
+
+const LoadingHandRow kLoadingHandRows[] = {
+    {{true, true, true, true, true, true}, 1.0 / 16, 3},
+    {{true, true, true, true, true, true, true}, 1.0 / 32, 5},
+    {{false, false, true, true, true, true}, 1.0 / 16, 5},
+    {{true, false, false, true, true, true}, 1.0 / 16, 5},
+    {{false, false, false}, 1.0 / 16, 0},
+};
+
+using LoadingHandRows = RowTest<GameAreaTest, LoadingHandRow>;
+
+TEST_P(LoadingHandRows, TheLoadingHandShakeCountsOnlyLoadingFrames) {
     // Each row: what the loader answers frame by frame, and the frame (1-based) that completes.
-    struct Row {
-        std::vector<bool> loading;
-        double delta;
-        int completesOn;
-    };
-    const Row rows[] = {
-        {{true, true, true, true, true, true}, 1.0 / 16, 3},
-        {{true, true, true, true, true, true, true}, 1.0 / 32, 5},
-        {{false, false, true, true, true, true}, 1.0 / 16, 5},
-        {{true, false, false, true, true, true}, 1.0 / 16, 5},
-        {{false, false, false}, 1.0 / 16, 0},
-    };
-    for (const Row &r : rows) {
-        TearDown();
-        SetUp();
-        addServices();
-        eng::Node2D *level = buildLevel(LevelSpec());
-        int completedOn = 0;
-        for (size_t f = 0; f < r.loading.size(); ++f) {
-            loader()->setLoading(r.loading[f]);
-            int before = loader()->getLoadingCompleteCount();
-            step(1, r.delta);
-            if (loader()->getLoadingCompleteCount() > before && !completedOn) completedOn = int(f) + 1;
-        }
-        EXPECT_EQ(completedOn, r.completesOn);
-        EXPECT_LE(loader()->getLoadingCompleteCount(), 1); // once, for good
-        EXPECT_DOUBLE_EQ(double(level->call("getAreaTimer")), r.delta * double(r.loading.size()));
+    const LoadingHandRow &r = GetParam();
+    addServices();
+    eng::Node2D *level = buildLevel(LevelSpec());
+    int completedOn = 0;
+    for (size_t f = 0; f < r.loading.size(); ++f) {
+        loader()->setLoading(r.loading[f]);
+        int before = loader()->getLoadingCompleteCount();
+        step(1, r.delta);
+        if (loader()->getLoadingCompleteCount() > before && !completedOn) completedOn = int(f) + 1;
     }
+    EXPECT_EQ(completedOn, r.completesOn);
+    EXPECT_LE(loader()->getLoadingCompleteCount(), 1); // once, for good
+    EXPECT_DOUBLE_EQ(double(level->call("getAreaTimer")), r.delta * double(r.loading.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(GameAreaTest, LoadingHandRows, ::testing::ValuesIn(kLoadingHandRows));
 
 TEST_F(GameAreaTest, HiddenControllersGetOnReadyAndAreGoneByTheSave) {
     addServices();
