@@ -74,67 +74,71 @@ TEST_F(GameAreaTilesTest, TileIdsBecomeObjectsAtTheirCells) {
     EXPECT_NE(level->get_node_or_null(NodePath("AnimMap")), nullptr);
 }
 
-TEST_F(GameAreaTilesTest, TheStartPositionComesFromMarkersThenStartingPositionThenNothing) {
-    struct Marker {
-        const char *level;
-        const char *extra;
-        Vector2 at;
-    };
-    struct Row {
-        const char *what;
-        const char *oldLevel;
-        const char *toLevelExtra;
-        bool startingPosition;
-        Vector2 expected;
-        const char *debugLine;
-        double scale = 2.0;
-    };
-    const Marker markers[] = {{"forest", "b", Vector2(40, 20)}, {"forest", "a", Vector2(80, 20)}};
-    const Row rows[] = {
-        {"extra picks the second marker", "forest", "a", true, Vector2(80, 20), "80, 20"},
-        {"without extra the first wins", "forest", nullptr, true, Vector2(40, 20), "40, 20"},
-        {"no marker for the level", "desert", nullptr, true, Vector2(100, 50), "getStartingPosition: fallback StartingPosition"},
-        {"no old level", nullptr, nullptr, true, Vector2(100, 50), "getStartingPosition: fallback StartingPosition"},
-        {"nothing at all", nullptr, nullptr, false, Vector2(0, 0), "getStartingPosition: Position not found!"},
-        // The area shrinks to nothing and takes its markers with it; the division takes the scale
-        // as one, so the start is that point rather than NaN.
-        {"a world scale of 0", "forest", nullptr, true, Vector2(0, 0), "0, 0", 0.0},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.what);
-        TearDown();
-        SetUp();
-        addServices();
-        services.loader->call("setScale", r.scale);
-        if (r.oldLevel) services.data->call("setGameData", "oldLevel", r.oldLevel);
-        if (r.toLevelExtra) services.data->call("setGameData", "toLevelExtra", r.toLevelExtra);
-        eng::Node2D *level = makeLevel(LevelSpec());
-        for (const Marker &m : markers) {
-            Recorder *rec = nullptr;
-            eng::Node *marker = makeRecorder("Node2D", "Marker", &rec);
-            rec->answer("isAreaChange", true);
-            rec->answer("getToLevel", m.level);
-            rec->answer("getToLevelExtra", m.extra);
-            auto *pos = dynamic_cast<eng::Node2D *>(makeNode("Position2D", "Position2D"));
-            pos->set_position(m.at);
-            marker->add_child(pos);
-            level->get_node(NodePath("Areas"))->add_child(marker);
-        }
-        if (r.startingPosition) {
-            auto *sp = dynamic_cast<eng::Node2D *>(makeNode("Position2D", "StartingPosition"));
-            sp->set_position(Vector2(100, 50));
-            level->add_child(sp);
-        }
-        enterLevel(level);
-        // The marker's global position divided by the world scale: its place in area units.
-        auto *player = dynamic_cast<eng::Node2D *>(level->get_node(NodePath("Player")));
-        ASSERT_NE(player, nullptr);
-        EXPECT_EQ(player->get_position(), r.expected);
-        EXPECT_EQ(Vector2(level->call("getStartingPosition")), r.expected);
-        Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
-        EXPECT_EQ(String(hud->argsOf("printDebug").back()[0]), String(r.debugLine));
+struct StartPositionMarker {
+    const char *level;
+    const char *extra;
+    Vector2 at;
+};
+
+struct StartPositionRow {
+    const char *what;
+    const char *oldLevel;
+    const char *toLevelExtra;
+    bool startingPosition;
+    Vector2 expected;
+    const char *debugLine;
+    double scale = 2.0;
+};
+
+const StartPositionRow kStartPositionRows[] = {
+    {"extra picks the second marker", "forest", "a", true, Vector2(80, 20), "80, 20"},
+    {"without extra the first wins", "forest", nullptr, true, Vector2(40, 20), "40, 20"},
+    {"no marker for the level", "desert", nullptr, true, Vector2(100, 50),
+     "getStartingPosition: fallback StartingPosition"},
+    {"no old level", nullptr, nullptr, true, Vector2(100, 50), "getStartingPosition: fallback StartingPosition"},
+    {"nothing at all", nullptr, nullptr, false, Vector2(0, 0), "getStartingPosition: Position not found!"},
+    // The area shrinks to nothing and takes its markers with it; the division takes the scale
+    // as one, so the start is that point rather than NaN.
+    {"a world scale of 0", "forest", nullptr, true, Vector2(0, 0), "0, 0", 0.0},
+};
+
+using StartPositionRows = RowTest<GameAreaTilesTest, StartPositionRow>;
+
+TEST_P(StartPositionRows, TheStartPositionComesFromMarkersThenStartingPositionThenNothing) {
+    const StartPositionMarker markers[] = {{"forest", "b", Vector2(40, 20)}, {"forest", "a", Vector2(80, 20)}};
+    const StartPositionRow &r = GetParam();
+    addServices();
+    services.loader->call("setScale", r.scale);
+    if (r.oldLevel) services.data->call("setGameData", "oldLevel", r.oldLevel);
+    if (r.toLevelExtra) services.data->call("setGameData", "toLevelExtra", r.toLevelExtra);
+    eng::Node2D *level = makeLevel(LevelSpec());
+    for (const StartPositionMarker &m : markers) {
+        Recorder *rec = nullptr;
+        eng::Node *marker = makeRecorder("Node2D", "StartPositionMarker", &rec);
+        rec->answer("isAreaChange", true);
+        rec->answer("getToLevel", m.level);
+        rec->answer("getToLevelExtra", m.extra);
+        auto *pos = dynamic_cast<eng::Node2D *>(makeNode("Position2D", "Position2D"));
+        pos->set_position(m.at);
+        marker->add_child(pos);
+        level->get_node(NodePath("Areas"))->add_child(marker);
     }
+    if (r.startingPosition) {
+        auto *sp = dynamic_cast<eng::Node2D *>(makeNode("Position2D", "StartingPosition"));
+        sp->set_position(Vector2(100, 50));
+        level->add_child(sp);
+    }
+    enterLevel(level);
+    // The marker's global position divided by the world scale: its place in area units.
+    auto *player = dynamic_cast<eng::Node2D *>(level->get_node(NodePath("Player")));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->get_position(), r.expected);
+    EXPECT_EQ(Vector2(level->call("getStartingPosition")), r.expected);
+    Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
+    EXPECT_EQ(String(hud->argsOf("printDebug").back()[0]), String(r.debugLine));
 }
+
+INSTANTIATE_TEST_SUITE_P(GameAreaTilesTest, StartPositionRows, ::testing::ValuesIn(kStartPositionRows), ByWhat());
 
 TEST_F(GameAreaTilesTest, BoundsAndCameraLimitsReachThePlayer) {
     addServices();
