@@ -48,52 +48,59 @@ protected:
 
 } // namespace
 
-TEST_F(HeartsHazardsDoorsTest, AHeartHealsThePlayerOnceAndGivesScoreOnlyAsAControllersFirst) {
-    struct Row {
-        bool first;
-        bool givesScore;
-        bool withController;
-        std::vector<std::string> calls; // on the body and the controller, in order
-    };
-    const Row rows[] = {
-        {true, true, true, {"Player.increaseHealth", "Player.addScore", "Player.playSfx", "Ctrl.onTaken"}},
-        {true, false, true, {"Player.increaseHealth", "Player.playSfx", "Ctrl.onTaken"}},
-        {false, true, true, {"Player.increaseHealth", "Player.playSfx", "Ctrl.onTaken"}},
-        {false, true, false, {"Player.increaseHealth", "Player.playSfx"}}, // placed in the scene
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::to_string(row.first) + std::to_string(row.givesScore) + std::to_string(row.withController));
-        TearDown();
-        SetUp();
-        eng::Node2D *heart = makeObject("Life", "Heart");
-        levelWith({heart});
-        EXPECT_TRUE(connected(heart));
-        EXPECT_EQ(String(heart->get_meta("type")), String("heart"));
-        eng::Node *ctrl = makeRecorder("Node2D", "Ctrl");
-        root()->add_child(ctrl);
-        if (row.withController) heart->call("setController", eng::from_object(ctrl));
-        heart->call("setFirst", row.first);
-        heart->call("setGivesScore", row.givesScore);
-        Recorder *p = nullptr;
-        eng::Node *player = body("Player", &p);
+struct HeartHealsRow {
+    bool first;
+    bool givesScore;
+    bool withController;
+    std::vector<std::string> calls; // on the body and the controller, in order
+};
 
-        Recorder::log().clear();
-        heart->call("_onBodyEnter", eng::from_object(player));
-        heart->call("_onBodyEnter", eng::from_object(player)); // while it fades: already taken
-        EXPECT_EQ(Recorder::log(), row.calls);
-        EXPECT_EQ(p->argsOf("increaseHealth")[0][0].get_type(), Variant::INT);
-        EXPECT_EQ(int(p->argsOf("increaseHealth")[0][0]), 1);
-        if (p->count("addScore")) EXPECT_EQ(int(p->argsOf("addScore")[0][0]), 5);
-        EXPECT_EQ(String(p->argsOf("playSfx")[0][0]), String("Life"));
-        EXPECT_EQ(animationOf(heart), "Fade");
-        EXPECT_TRUE(bool(heart->get_meta("used")));
-        // The bonus goes with the first take: a second first heart needs the controller to say so.
-        heart->call("setUsed", false);
-        Recorder::log().clear();
-        heart->call("_onBodyEnter", eng::from_object(player));
-        EXPECT_EQ(p->count("addScore"), (row.first && row.givesScore) ? 1 : 0);
-    }
+const HeartHealsRow kHeartHealsRows[] = {
+    {true, true, true, {"Player.increaseHealth", "Player.addScore", "Player.playSfx", "Ctrl.onTaken"}},
+    {true, false, true, {"Player.increaseHealth", "Player.playSfx", "Ctrl.onTaken"}},
+    {false, true, true, {"Player.increaseHealth", "Player.playSfx", "Ctrl.onTaken"}},
+    {false, true, false, {"Player.increaseHealth", "Player.playSfx"}}, // placed in the scene
+};
+
+using HeartHealsRows = RowTest<HeartsHazardsDoorsTest, HeartHealsRow>;
+
+TEST_P(HeartHealsRows, AHeartHealsThePlayerOnceAndGivesScoreOnlyAsAControllersFirst) {
+    const HeartHealsRow &row = GetParam();
+    eng::Node2D *heart = makeObject("Life", "Heart");
+    levelWith({heart});
+    EXPECT_TRUE(connected(heart));
+    EXPECT_EQ(String(heart->get_meta("type")), String("heart"));
+    eng::Node *ctrl = makeRecorder("Node2D", "Ctrl");
+    root()->add_child(ctrl);
+    if (row.withController) heart->call("setController", eng::from_object(ctrl));
+    heart->call("setFirst", row.first);
+    heart->call("setGivesScore", row.givesScore);
+    Recorder *p = nullptr;
+    eng::Node *player = body("Player", &p);
+
+    Recorder::log().clear();
+    heart->call("_onBodyEnter", eng::from_object(player));
+    heart->call("_onBodyEnter", eng::from_object(player)); // while it fades: already taken
+    EXPECT_EQ(Recorder::log(), row.calls);
+    EXPECT_EQ(p->argsOf("increaseHealth")[0][0].get_type(), Variant::INT);
+    EXPECT_EQ(int(p->argsOf("increaseHealth")[0][0]), 1);
+    if (p->count("addScore")) EXPECT_EQ(int(p->argsOf("addScore")[0][0]), 5);
+    EXPECT_EQ(String(p->argsOf("playSfx")[0][0]), String("Life"));
+    EXPECT_EQ(animationOf(heart), "Fade");
+    EXPECT_TRUE(bool(heart->get_meta("used")));
+    // The bonus goes with the first take: a second first heart needs the controller to say so.
+    heart->call("setUsed", false);
+    Recorder::log().clear();
+    heart->call("_onBodyEnter", eng::from_object(player));
+    EXPECT_EQ(p->count("addScore"), (row.first && row.givesScore) ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(HeartsHazardsDoorsTest, HeartHealsRows, ::testing::ValuesIn(kHeartHealsRows),
+                         [](const ::testing::TestParamInfo<HeartHealsRow> &info) {
+                             const HeartHealsRow &row = info.param;
+                             return testName(std::to_string(row.first) + std::to_string(row.givesScore) +
+                                             std::to_string(row.withController));
+                         });
 
 TEST_F(HeartsHazardsDoorsTest, AHeartIgnoresOtherBodiesAndWithoutItsAreaIsNeverTaken) {
     eng::Node2D *heart = makeObject("Life", "Heart");
@@ -174,33 +181,39 @@ TEST_F(HeartsHazardsDoorsTest, LavaAndSpikesJudgeTheEnteringBodyByName) {
     }
 }
 
-TEST_F(HeartsHazardsDoorsTest, LavaWithoutTheTrackerOrItsAreaAndSpikesWithoutTheirAreaHurtNothing) {
-    struct Row {
-        const char *cls;
-        bool withAchievements;
-        bool withArea;
-        const char *marks;
-    };
-    const Row rows[] = {
-        {"Lava", false, true, "!achievements_core"},
-        {"Lava", true, false, "!area2d"},
-        {"Spike", true, false, ""},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(std::string(row.cls) + row.marks);
-        TearDown();
-        SetUp();
-        if (!row.withAchievements) {
-            eng::destroy(achievements);
-            achievements = nullptr;
-        }
-        eng::Node2D *hazard = makeObject(row.cls, "Hazard", false, row.withArea);
-        MarkCapture marks;
-        levelWith({hazard});
-        EXPECT_EQ(marks.take(), row.marks);
-        if (row.withArea) EXPECT_FALSE(connected(hazard));
+struct LavaWithoutRow {
+    const char *cls;
+    bool withAchievements;
+    bool withArea;
+    const char *marks;
+};
+
+const LavaWithoutRow kLavaWithoutRows[] = {
+    {"Lava", false, true, "!achievements_core"},
+    {"Lava", true, false, "!area2d"},
+    {"Spike", true, false, ""},
+};
+
+using LavaWithoutRows = RowTest<HeartsHazardsDoorsTest, LavaWithoutRow>;
+
+TEST_P(LavaWithoutRows, LavaWithoutTheTrackerOrItsAreaAndSpikesWithoutTheirAreaHurtNothing) {
+    const LavaWithoutRow &row = GetParam();
+    if (!row.withAchievements) {
+        eng::destroy(achievements);
+        achievements = nullptr;
     }
+    eng::Node2D *hazard = makeObject(row.cls, "Hazard", false, row.withArea);
+    MarkCapture marks;
+    levelWith({hazard});
+    EXPECT_EQ(marks.take(), row.marks);
+    if (row.withArea) EXPECT_FALSE(connected(hazard));
 }
+
+INSTANTIATE_TEST_SUITE_P(HeartsHazardsDoorsTest, LavaWithoutRows, ::testing::ValuesIn(kLavaWithoutRows),
+                         [](const ::testing::TestParamInfo<LavaWithoutRow> &info) {
+                             const LavaWithoutRow &row = info.param;
+                             return testName(std::string(row.cls) + row.marks);
+                         });
 
 TEST_F(HeartsHazardsDoorsTest, APortalIsAWorldObjectOfItsOwnType) {
     eng::Node2D *portal = makeObject("Portal", "Portal", false, false);
@@ -211,57 +224,68 @@ TEST_F(HeartsHazardsDoorsTest, APortalIsAWorldObjectOfItsOwnType) {
     EXPECT_EQ(eng::to_object(level->call("getObjectByType", "portal")), portal);
 }
 
-TEST_F(HeartsHazardsDoorsTest, ADoorReadsItsEnemyAndLeverKeysOnItsFirstFrame) {
-    Dictionary alive, killed, noEntry;
-    alive["firstKill"] = true;
-    killed["firstKill"] = false;
-    killed["timer"] = 3.0;
-    struct Row {
-        const char *what;
-        const char *enemy;
-        const char *lever;
-        std::vector<std::pair<const char *, Variant>> stored;
-        bool open;
-    };
-    const Row rows[] = {
-        {"no keys", "", "", {}, true},
-        {"enemy not killed yet", "cave_Guard", "", {{"cave_Guard", alive}}, false},
-        {"enemy killed", "cave_Guard", "", {{"cave_Guard", killed}}, true},
-        {"record without firstKill", "cave_Guard", "", {{"cave_Guard", noEntry}}, true},
-        {"no record", "cave_Guard", "", {}, false},
-        // Not a record: read as one without "firstKill", which reads false.
-        {"record of another shape", "cave_Guard", "", {{"cave_Guard", Variant(true)}}, true},
-        {"lever absent", "", "cave_lever", {}, false},
-        {"lever pulled", "", "cave_lever", {{"cave_lever", Variant(true)}}, true},
-        {"lever false", "", "cave_lever", {{"cave_lever", Variant(false)}}, false},
-        {"guard alive, lever pulled",
-         "cave_Guard",
-         "cave_lever",
-         {{"cave_Guard", alive}, {"cave_lever", Variant(true)}},
-         true},
-        {"guard killed, lever not", "cave_Guard", "cave_lever", {{"cave_Guard", killed}}, true},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        TearDown();
-        SetUp();
-        for (const auto &kv : row.stored) services.data->call("setGameData", kv.first, kv.second);
-        eng::Node2D *d = door("Door");
-        d->set("enemyString", row.enemy);
-        d->set("leverString", row.lever);
-        levelWith({d});
-        EXPECT_TRUE(bool(d->call("isClosed")));
-        step();
-        EXPECT_EQ(bool(d->call("isOpen")), row.open);
-        EXPECT_NE(bool(d->call("isClosed")), bool(d->call("isOpen")));
-        EXPECT_EQ(animationOf(d), row.open ? "Open" : "");
-        // Read once: a key that changes later leaves the door as it is.
-        if (row.lever[0]) services.data->call("setGameData", row.lever, !row.open);
-        if (row.enemy[0]) services.data->call("setGameData", row.enemy, row.open ? alive : killed);
-        step(2);
-        EXPECT_EQ(bool(d->call("isOpen")), row.open);
-    }
+// A guard's kill record while it lives, and once killed.
+Dictionary aliveRecord() {
+    Dictionary d;
+    d["firstKill"] = true;
+    return d;
 }
+Dictionary killedRecord() {
+    Dictionary d;
+    d["firstKill"] = false;
+    d["timer"] = 3.0;
+    return d;
+}
+
+struct DoorReadsRow {
+    const char *what;
+    const char *enemy;
+    const char *lever;
+    std::vector<std::pair<const char *, Variant>> stored;
+    bool open;
+};
+
+const DoorReadsRow kDoorReadsRows[] = {
+    {"no keys", "", "", {}, true},
+    {"enemy not killed yet", "cave_Guard", "", {{"cave_Guard", aliveRecord()}}, false},
+    {"enemy killed", "cave_Guard", "", {{"cave_Guard", killedRecord()}}, true},
+    {"record without firstKill", "cave_Guard", "", {{"cave_Guard", Dictionary()}}, true},
+    {"no record", "cave_Guard", "", {}, false},
+    // Not a record: read as one without "firstKill", which reads false.
+    {"record of another shape", "cave_Guard", "", {{"cave_Guard", Variant(true)}}, true},
+    {"lever absent", "", "cave_lever", {}, false},
+    {"lever pulled", "", "cave_lever", {{"cave_lever", Variant(true)}}, true},
+    {"lever false", "", "cave_lever", {{"cave_lever", Variant(false)}}, false},
+    {"guard alive, lever pulled",
+     "cave_Guard",
+     "cave_lever",
+     {{"cave_Guard", aliveRecord()}, {"cave_lever", Variant(true)}},
+     true},
+    {"guard killed, lever not", "cave_Guard", "cave_lever", {{"cave_Guard", killedRecord()}}, true},
+};
+
+using DoorReadsRows = RowTest<HeartsHazardsDoorsTest, DoorReadsRow>;
+
+TEST_P(DoorReadsRows, ADoorReadsItsEnemyAndLeverKeysOnItsFirstFrame) {
+    const DoorReadsRow &row = GetParam();
+    for (const auto &kv : row.stored) services.data->call("setGameData", kv.first, kv.second);
+    eng::Node2D *d = door("Door");
+    d->set("enemyString", row.enemy);
+    d->set("leverString", row.lever);
+    levelWith({d});
+    EXPECT_TRUE(bool(d->call("isClosed")));
+    step();
+    EXPECT_EQ(bool(d->call("isOpen")), row.open);
+    EXPECT_NE(bool(d->call("isClosed")), bool(d->call("isOpen")));
+    EXPECT_EQ(animationOf(d), row.open ? "Open" : "");
+    // Read once: a key that changes later leaves the door as it is.
+    if (row.lever[0]) services.data->call("setGameData", row.lever, !row.open);
+    if (row.enemy[0]) services.data->call("setGameData", row.enemy, row.open ? aliveRecord() : killedRecord());
+    step(2);
+    EXPECT_EQ(bool(d->call("isOpen")), row.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeartsHazardsDoorsTest, DoorReadsRows, ::testing::ValuesIn(kDoorReadsRows), ByWhat());
 
 TEST_F(HeartsHazardsDoorsTest, ADoorOpensAndClosesByNameAndAHiddenOneIsFreed) {
     eng::Node2D *d = door("Door");
