@@ -155,39 +155,45 @@ TEST_F(HudDisplayTest, HeartsFollowHealthAndMaximum) {
     }
 }
 
-TEST_F(HudDisplayTest, AMissingHeartOrFillStopsTheUpdateWithItsMark) {
-    struct Row {
-        const char *removed; // from MainHud/Hearts
-        float health, max;
-        const char *mark;
-        float fill4Width; // heart 4's fill: 7 as the scene has it when the update stopped before it
-        bool heart4Visible;
-    };
-    const Row rows[] = {
-        {"LifeFill3", 3.5f, 5, "!heartFill", 7, true}, // stops at heart 3 while showing
-        {"LifeFill3", 1, 1, "!heartFill", 7, true},    // stops at heart 3 while hiding
-        {"Life3", 3.5f, 5, "!heart", 7, true},         // the heart is tested before its fill
-        {nullptr, 12, 12, "!heart", 7, true},          // the scene has ten hearts
-        {nullptr, 3.5f, 5, "", 3.5f, true},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.removed ? row.removed : "none");
-        TearDown();
-        SetUp();
-        start(true, [&](eng::Node *h) {
-            if (!row.removed) return;
-            eng::Node *n = h->get_node(NodePath((std::string("MainHud/Hearts/") + row.removed).c_str()));
-            n->get_parent()->remove_child(n);
-            eng::destroy(n);
-        });
-        MarkCapture marks;
-        call("updateHealth", Array::make(row.health, row.max));
-        EXPECT_EQ(marks.take(), row.mark);
-        EXPECT_EQ(region("MainHud/Hearts/LifeFill4").size.x, row.fill4Width);
-        EXPECT_EQ(visible("MainHud/Hearts/Life4"), row.heart4Visible);
-        EXPECT_EQ(region("MainHud/Hearts/LifeFill1"), Rect2(19, 0, 7, 6));
-    }
+struct MissingHeartRow {
+    const char *removed; // from MainHud/Hearts
+    float health, max;
+    const char *mark;
+    float fill4Width; // heart 4's fill: 7 as the scene has it when the update stopped before it
+    bool heart4Visible;
+};
+
+const MissingHeartRow kMissingHeartRows[] = {
+    {"LifeFill3", 3.5f, 5, "!heartFill", 7, true}, // stops at heart 3 while showing
+    {"LifeFill3", 1, 1, "!heartFill", 7, true},    // stops at heart 3 while hiding
+    {"Life3", 3.5f, 5, "!heart", 7, true},         // the heart is tested before its fill
+    {nullptr, 12, 12, "!heart", 7, true},          // the scene has ten hearts
+    {nullptr, 3.5f, 5, "", 3.5f, true},
+};
+
+using MissingHeartRows = RowTest<HudDisplayTest, MissingHeartRow>;
+
+TEST_P(MissingHeartRows, AMissingHeartOrFillStopsTheUpdateWithItsMark) {
+    const MissingHeartRow &row = GetParam();
+    start(true, [&](eng::Node *h) {
+        if (!row.removed) return;
+        eng::Node *n = h->get_node(NodePath((std::string("MainHud/Hearts/") + row.removed).c_str()));
+        n->get_parent()->remove_child(n);
+        eng::destroy(n);
+    });
+    MarkCapture marks;
+    call("updateHealth", Array::make(row.health, row.max));
+    EXPECT_EQ(marks.take(), row.mark);
+    EXPECT_EQ(region("MainHud/Hearts/LifeFill4").size.x, row.fill4Width);
+    EXPECT_EQ(visible("MainHud/Hearts/Life4"), row.heart4Visible);
+    EXPECT_EQ(region("MainHud/Hearts/LifeFill1"), Rect2(19, 0, 7, 6));
 }
+
+INSTANTIATE_TEST_SUITE_P(HudDisplayTest, MissingHeartRows, ::testing::ValuesIn(kMissingHeartRows),
+                         [](const ::testing::TestParamInfo<MissingHeartRow> &info) {
+                             const MissingHeartRow &row = info.param;
+                             return testName(std::to_string(info.index) + " " + (row.removed ? row.removed : "none"));
+                         });
 
 TEST_F(HudDisplayTest, CountersShowTheirCountAsAReal) {
     start();
@@ -425,43 +431,45 @@ TEST_F(HudDisplayTest, AnEmptyNoteWhileHalfFadedOnlyEmptiesTheLabel) {
     EXPECT_EQ(animation("MainHud/Note/AnimationPlayer"), "Appear");
 }
 
-TEST_F(HudDisplayTest, ANoteAnimationWithoutItsTrackOrKeyIsLeftAlone) {
-    struct Row {
-        const char *what;
-        std::function<void(eng::AnimationPlayer *)> edit;
-        bool appearRewritten, hideRewritten;
-    };
-    const Row rows[] = {
-        {"no Hide", [](eng::AnimationPlayer *p) { p->remove_animation("Hide"); }, true, false},
-        {"no Appear position track",
-         [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_set_path(0, NodePath("Polygon2D:position")); },
-         false, true},
-        {"no Appear key at 0", [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_remove_key(0, 0); },
-         false, true},
-        {"no Hide key by 0.2",
-         [](eng::AnimationPlayer *p) {
-             eng::Animation *h = p->get_animation("Hide").ptr();
-             h->track_remove_key(0, 1);
-             h->track_remove_key(0, 0);
-             h->track_insert_key(0, 0.25, Vector2(-40, 9));
-         },
-         true, false},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        TearDown();
-        SetUp();
-        start();
-        row.edit(at<eng::AnimationPlayer>("MainHud/Note/AnimationPlayer"));
-        eng::Log::clear();
-        call("showNote", Array::make("Hello"));
-        step(4);
-        EXPECT_EQ(polygon("MainHud/Note/Polygon2D").size(), 4u);
-        EXPECT_TRUE(eng::Log::errors_text().empty()) << eng::Log::errors_text();
-        if (row.appearRewritten) EXPECT_EQ(positionKey("Appear", 0), Vector2(-43, 9));
-        if (row.hideRewritten) EXPECT_EQ(positionKey("Hide", 1), Vector2(-43, 9));
-    }
+struct NoteAnimationRow {
+    const char *what;
+    std::function<void(eng::AnimationPlayer *)> edit;
+    bool appearRewritten, hideRewritten;
+};
+
+const NoteAnimationRow kNoteAnimationRows[] = {
+    {"no Hide", [](eng::AnimationPlayer *p) { p->remove_animation("Hide"); }, true, false},
+    {"no Appear position track",
+     [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_set_path(0, NodePath("Polygon2D:position")); },
+     false, true},
+    {"no Appear key at 0", [](eng::AnimationPlayer *p) { p->get_animation("Appear")->track_remove_key(0, 0); },
+     false, true},
+    {"no Hide key by 0.2",
+     [](eng::AnimationPlayer *p) {
+         eng::Animation *h = p->get_animation("Hide").ptr();
+         h->track_remove_key(0, 1);
+         h->track_remove_key(0, 0);
+         h->track_insert_key(0, 0.25, Vector2(-40, 9));
+     },
+     true, false},
+};
+
+using NoteAnimationRows = RowTest<HudDisplayTest, NoteAnimationRow>;
+
+TEST_P(NoteAnimationRows, ANoteAnimationWithoutItsTrackOrKeyIsLeftAlone) {
+    const NoteAnimationRow &row = GetParam();
+    start();
+    row.edit(at<eng::AnimationPlayer>("MainHud/Note/AnimationPlayer"));
+    eng::Log::clear();
+    call("showNote", Array::make("Hello"));
+    step(4);
+    EXPECT_EQ(polygon("MainHud/Note/Polygon2D").size(), 4u);
+    EXPECT_TRUE(eng::Log::errors_text().empty()) << eng::Log::errors_text();
+    if (row.appearRewritten) EXPECT_EQ(positionKey("Appear", 0), Vector2(-43, 9));
+    if (row.hideRewritten) EXPECT_EQ(positionKey("Hide", 1), Vector2(-43, 9));
 }
+
+INSTANTIATE_TEST_SUITE_P(HudDisplayTest, NoteAnimationRows, ::testing::ValuesIn(kNoteAnimationRows), ByWhat());
 
 // ---- input ----
 
