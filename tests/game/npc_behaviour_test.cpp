@@ -145,47 +145,50 @@ TEST_F(NpcVerbs, SwordsPlacedAreAllTakenAway) {
     EXPECT_EQ(int(sprite->get_child_count()), before) << "the second sword is gone too";
 }
 
-TEST_F(NpcVerbs, MeleeReachAttacksOrRunsAlongTheLevel) {
-    const struct {
-        const char *name;
-        Vector2 target;
-        bool player;
-        float cooldown; // before the call
-        bool answer, attacking;
-        float direction;
-        bool runs;
-    } cases[] = {
-        {"in reach", {50, 40}, false, 0, true, true, 0, false},
-        {"in reach while cooling down", {50, 40}, false, 0.5f, true, false, 0, false},
-        {"player out of reach", {90, 40}, true, 0, false, false, 1, false},
-        {"unit out of reach, 3.9 higher", {90, 36.1f}, false, 0, true, false, 1, true},
-        {"unit out of reach, 4 higher", {90, 36}, false, 0, false, false, 1, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        eng::Node2D *n = addNpc();
-        pelko::NPC *npc = npcOf(n);
-        Recorder *rec = nullptr;
-        eng::Node2D *target = addThing("Target", "ally", c.target, &rec);
-        rec->answer("isPlayer", c.player);
-        rec->answer("getBodySize", 1.0);
-        npc->direction = 1;
-        npc->attackCooldown = c.cooldown;
-        float force = npc->moveForce;
-        EXPECT_EQ(bool(n->call("checkAttackerMelee", eng::from_object(target))), c.answer);
-        EXPECT_EQ(npc->attacking, c.attacking);
-        if (c.attacking) {
-            EXPECT_GE(npc->attackCooldown, 0.8f);
-            EXPECT_LE(npc->attackCooldown, 1.2f);
-            EXPECT_TRUE(npc->facingRight);
-        }
-        if (!c.runs) EXPECT_EQ(npc->direction, c.direction);
-        EXPECT_EQ(npc->moveForce != force, c.runs) << "the run move mode";
+struct MeleeReachRow {
+    const char *name;
+    Vector2 target;
+    bool player;
+    float cooldown; // before the call
+    bool answer, attacking;
+    float direction;
+    bool runs;
+};
+
+const MeleeReachRow kMeleeReachRows[] = {
+    {"in reach", {50, 40}, false, 0, true, true, 0, false},
+    {"in reach while cooling down", {50, 40}, false, 0.5f, true, false, 0, false},
+    {"player out of reach", {90, 40}, true, 0, false, false, 1, false},
+    {"unit out of reach, 3.9 higher", {90, 36.1f}, false, 0, true, false, 1, true},
+    {"unit out of reach, 4 higher", {90, 36}, false, 0, false, false, 1, false},
+};
+
+using MeleeReachRows = RowTest<NpcVerbs, MeleeReachRow>;
+
+TEST_P(MeleeReachRows, MeleeReachAttacksOrRunsAlongTheLevel) {
+    const auto &c = GetParam();
+    world();
+    eng::Node2D *n = addNpc();
+    pelko::NPC *npc = npcOf(n);
+    Recorder *rec = nullptr;
+    eng::Node2D *target = addThing("Target", "ally", c.target, &rec);
+    rec->answer("isPlayer", c.player);
+    rec->answer("getBodySize", 1.0);
+    npc->direction = 1;
+    npc->attackCooldown = c.cooldown;
+    float force = npc->moveForce;
+    EXPECT_EQ(bool(n->call("checkAttackerMelee", eng::from_object(target))), c.answer);
+    EXPECT_EQ(npc->attacking, c.attacking);
+    if (c.attacking) {
+        EXPECT_GE(npc->attackCooldown, 0.8f);
+        EXPECT_LE(npc->attackCooldown, 1.2f);
+        EXPECT_TRUE(npc->facingRight);
     }
+    if (!c.runs) EXPECT_EQ(npc->direction, c.direction);
+    EXPECT_EQ(npc->moveForce != force, c.runs) << "the run move mode";
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, MeleeReachRows, ::testing::ValuesIn(kMeleeReachRows), ByName());
 
 TEST_F(NpcVerbs, AttackDrawsItsCooldownOncePerSuccessfulCall) {
     world();
@@ -278,90 +281,96 @@ TEST_F(NpcVerbs, HorizontalRaysProbeRightFirstWithTheGroupsMask) {
 }
 
 // A landing place is a tile under the probe 40 × force ahead; the force is 0.6 + r × 0.4.
-TEST_F(NpcVerbs, TryJumpTriesRightThenLeftWithItsDrawnForce) {
-    const struct {
-        const char *name;
-        float direction;
-        int draw;
-        int landRight, landLeft; // the landing tile's distance from the unit; 0 none
-        bool jumps;
-        float after;
-    } cases[] = {
-        {"right, landing right", 1, 0, 24, 0, true, 1},
-        {"right, no landing", 1, 0, 0, 0, false, 1},
-        {"right, landing left", 1, 0, 0, 24, true, -1},
-        {"left, no landing", -1, 0, 0, 0, false, 1},
-        {"left, landing left", -1, 32767, 0, 40, true, -1},
-        {"far landing, weak draw", 1, 0, 40, 0, false, 1},
-        {"far landing, strong draw", 1, 32767, 40, 0, true, 1},
-        {"standing", 0, 0, 24, 24, false, 0},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        // The unit's own floor cell, and a landing cell beside it at the case's distance.
-        std::vector<std::pair<int, int>> cells{{12, 5}};
-        if (c.landRight) cells.emplace_back((100 + c.landRight) / 8, 5);
-        if (c.landLeft) cells.emplace_back((100 - c.landLeft) / 8, 5);
-        addTiles(cells);
-        eng::Node2D *n = addNpc("Npc", {100, 36}, npcKit());
-        pelko::NPC *npc = npcOf(n);
-        step(1, kDt);
-        n->set_position({100, 36});
-        npc->direction = c.direction;
-        npc->jumpRequested = false;
-        int second = drawAfterNext(c.draw);
-        n->call("tryJump");
-        EXPECT_EQ(pelko::Random::next(), second) << "one draw a call";
-        EXPECT_EQ(npc->jumpRequested, c.jumps);
-        EXPECT_EQ(npc->direction, c.after);
-        if (c.jumps) EXPECT_FLOAT_EQ(npc->jumpFactor.x, c.draw ? 1.0f : 0.6f);
-    }
+struct TryJumpRow {
+    const char *name;
+    float direction;
+    int draw;
+    int landRight, landLeft; // the landing tile's distance from the unit; 0 none
+    bool jumps;
+    float after;
+};
+
+const TryJumpRow kTryJumpRows[] = {
+    {"right, landing right", 1, 0, 24, 0, true, 1},
+    {"right, no landing", 1, 0, 0, 0, false, 1},
+    {"right, landing left", 1, 0, 0, 24, true, -1},
+    {"left, no landing", -1, 0, 0, 0, false, 1},
+    {"left, landing left", -1, 32767, 0, 40, true, -1},
+    {"far landing, weak draw", 1, 0, 40, 0, false, 1},
+    {"far landing, strong draw", 1, 32767, 40, 0, true, 1},
+    {"standing", 0, 0, 24, 24, false, 0},
+};
+
+using TryJumpRows = RowTest<NpcVerbs, TryJumpRow>;
+
+TEST_P(TryJumpRows, TryJumpTriesRightThenLeftWithItsDrawnForce) {
+    const auto &c = GetParam();
+    world();
+    // The unit's own floor cell, and a landing cell beside it at the case's distance.
+    std::vector<std::pair<int, int>> cells{{12, 5}};
+    if (c.landRight) cells.emplace_back((100 + c.landRight) / 8, 5);
+    if (c.landLeft) cells.emplace_back((100 - c.landLeft) / 8, 5);
+    addTiles(cells);
+    eng::Node2D *n = addNpc("Npc", {100, 36}, npcKit());
+    pelko::NPC *npc = npcOf(n);
+    step(1, kDt);
+    n->set_position({100, 36});
+    npc->direction = c.direction;
+    npc->jumpRequested = false;
+    int second = drawAfterNext(c.draw);
+    n->call("tryJump");
+    EXPECT_EQ(pelko::Random::next(), second) << "one draw a call";
+    EXPECT_EQ(npc->jumpRequested, c.jumps);
+    EXPECT_EQ(npc->direction, c.after);
+    if (c.jumps) EXPECT_FLOAT_EQ(npc->jumpFactor.x, c.draw ? 1.0f : 0.6f);
 }
 
-TEST_F(NpcVerbs, RoamDecidesWithOneDrawWhenItsSwitchIsOn) {
-    const struct {
-        const char *name;
-        bool walker;
-        float randomSwitch;
-        int draw;    // r = draw / 32767, d = r × 100
-        float after; // direction, from 1
-        int draws;   // made by the call
-        bool jumpTried;
-    } cases[] = {
-        {"d below 5 reverses", true, 1, 1000, -1, 1, false},
-        {"d below 10 stops, then walks on where it can", true, 1, 3000, 1, 1, false},
-        {"d below 50 tries a jump (not a walker)", false, 1, 10000, 1, 2, true},
-        {"d below 50 on a walker", true, 1, 10000, 1, 1, false},
-        {"d 50 or more changes nothing", true, 1, 20000, 1, 1, false},
-        {"switch off: a walker only turns", true, 0, 1000, 1, 0, false},
-        {"switch off: a jumper tries every time", false, 0, 1000, 1, 1, true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        addTiles(row(0, 30, 5));
-        UnitKit kit = npcKit();
-        if (!c.walker) kit.animations = {"Idle", "Jump", "Death"};
-        eng::Node2D *n = addNpc("Npc", {100, 36}, kit);
-        pelko::NPC *npc = npcOf(n);
-        step(4, kDt); // on the floor: it can jump
-        npc->direction = 1;
-        npc->jumpRequested = false;
-        nextDrawIs(c.draw);
-        std::vector<int> seq;
-        for (int i = 0; i < 3; ++i) seq.push_back(pelko::Random::next());
-        nextDrawIs(c.draw);
-        n->call("doRoam", 0.0, c.randomSwitch);
-        EXPECT_EQ(npc->direction, c.after);
-        EXPECT_EQ(pelko::Random::next(), seq[size_t(c.draws)]) << "draws made";
-        EXPECT_EQ(npc->jumpRequested, c.jumpTried) << "a landing place is everywhere";
-    }
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, TryJumpRows, ::testing::ValuesIn(kTryJumpRows), ByName());
+
+struct RoamDecidesRow {
+    const char *name;
+    bool walker;
+    float randomSwitch;
+    int draw;    // r = draw / 32767, d = r × 100
+    float after; // direction, from 1
+    int draws;   // made by the call
+    bool jumpTried;
+};
+
+const RoamDecidesRow kRoamDecidesRows[] = {
+    {"d below 5 reverses", true, 1, 1000, -1, 1, false},
+    {"d below 10 stops, then walks on where it can", true, 1, 3000, 1, 1, false},
+    {"d below 50 tries a jump (not a walker)", false, 1, 10000, 1, 2, true},
+    {"d below 50 on a walker", true, 1, 10000, 1, 1, false},
+    {"d 50 or more changes nothing", true, 1, 20000, 1, 1, false},
+    {"switch off: a walker only turns", true, 0, 1000, 1, 0, false},
+    {"switch off: a jumper tries every time", false, 0, 1000, 1, 1, true},
+};
+
+using RoamDecidesRows = RowTest<NpcVerbs, RoamDecidesRow>;
+
+TEST_P(RoamDecidesRows, RoamDecidesWithOneDrawWhenItsSwitchIsOn) {
+    const auto &c = GetParam();
+    world();
+    addTiles(row(0, 30, 5));
+    UnitKit kit = npcKit();
+    if (!c.walker) kit.animations = {"Idle", "Jump", "Death"};
+    eng::Node2D *n = addNpc("Npc", {100, 36}, kit);
+    pelko::NPC *npc = npcOf(n);
+    step(4, kDt); // on the floor: it can jump
+    npc->direction = 1;
+    npc->jumpRequested = false;
+    nextDrawIs(c.draw);
+    std::vector<int> seq;
+    for (int i = 0; i < 3; ++i) seq.push_back(pelko::Random::next());
+    nextDrawIs(c.draw);
+    n->call("doRoam", 0.0, c.randomSwitch);
+    EXPECT_EQ(npc->direction, c.after);
+    EXPECT_EQ(pelko::Random::next(), seq[size_t(c.draws)]) << "draws made";
+    EXPECT_EQ(npc->jumpRequested, c.jumpTried) << "a landing place is everywhere";
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, RoamDecidesRows, ::testing::ValuesIn(kRoamDecidesRows), ByName());
 
 TEST_F(NpcVerbs, RoamWaitsForItsIntervalAndFliersRoamVertically) {
     world();
@@ -385,90 +394,97 @@ TEST_F(NpcVerbs, RoamWaitsForItsIntervalAndFliersRoamVertically) {
     EXPECT_FLOAT_EQ(npc->velocity.y, vy + 20) << "free below: down by 20 × S";
 }
 
-TEST_F(NpcVerbs, CastSpellHandsTheSpellOverInTheCallersOrder) {
-    const struct {
-        const char *name;
-        bool ally, facingLeft, withArea;
-        const char *group;
-        Vector2 offset; // of the start from the unit: the cast position mirrored with the facing
-    } cases[] = {
-        {"enemy facing left", false, true, true, "spellEnemy", {-6, -2}},
-        {"ally facing right", true, false, true, "spell", {6, -2}},
-        {"no area", false, true, false, "spellEnemy", {-6, -2}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        addWorld(1, c.withArea ? "" : "area", true);
-        eng::Node2D *n = makeUnit("Npc", npcKit({{"ally", c.ally}, {"ability", String("res://scenes/spells/bolt.tscn")}}));
-        auto *at = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "SpellCastPosition"));
-        at->set_position({6, -2});
-        n->get_node(NodePath("Sprite"))->add_child(at);
-        n->set_position({40, 40});
-        area->add_child(n);
-        eng::Node2D *target = addThing("Target", "ally", {c.facingLeft ? 10.0f : 70.0f, 40});
-        n->call("startCasting", eng::from_object(target));
-        n->call("setSpellSpeedY", 7.0);
-        step(1, kDt);
-        Recorder::log().clear();
-        size_t objects = eng::ObjectDB::count();
-        Vector2 from = n->get_position();
-        n->call("castSpell");
-        std::vector<std::string> expected{"Bolt.setSpellSpeedY", "Bolt.setPosition", "Bolt.setTarget",
-                                          "Bolt.setCaster",      "Bolt.cast"};
-        if (c.withArea) expected.push_back("Area.addSpell");
-        expected.push_back("Bolt.getCooldown");
-        EXPECT_EQ(logOf({"Bolt", "Area"}), expected);
-        EXPECT_EQ(npcOf(n)->facingRight, !c.facingLeft) << "turned to its target";
-        Recorder *bolt = nullptr;
-        if (c.withArea) {
-            eng::Object *handed = eng::to_object(areaRec->argsOf("addSpell").at(0)[0]);
-            auto *spell = dynamic_cast<eng::Node2D *>(handed);
-            ASSERT_NE(spell, nullptr);
-            bolt = recorderOf(spell);
-            EXPECT_EQ(String(spell->get_meta("group")), String(c.group));
-            EXPECT_EQ(spell->get_scale(), Vector2(c.facingLeft ? -1 : 1, 1));
-            EXPECT_EQ(Vector2(bolt->argsOf("setPosition")[0][0]), from + c.offset);
-            EXPECT_EQ(String(bolt->argsOf("setTarget")[0][0]), String("/root/Area/Target"));
-            EXPECT_EQ(String(bolt->argsOf("setCaster")[0][0]), String("/root/Area/Npc"));
-            EXPECT_EQ(float(bolt->argsOf("setSpellSpeedY")[0][0]), 7.0f);
-        }
-        // The double area did not take it, and without an area nothing can: left outside the
-        // tree, the instance is freed.
-        step(1, kDt);
-        EXPECT_EQ(eng::ObjectDB::count(), objects);
+struct CastSpellRow {
+    const char *name;
+    bool ally, facingLeft, withArea;
+    const char *group;
+    Vector2 offset; // of the start from the unit: the cast position mirrored with the facing
+};
+
+const CastSpellRow kCastSpellRows[] = {
+    {"enemy facing left", false, true, true, "spellEnemy", {-6, -2}},
+    {"ally facing right", true, false, true, "spell", {6, -2}},
+    {"no area", false, true, false, "spellEnemy", {-6, -2}},
+};
+
+using CastSpellRows = RowTest<NpcVerbs, CastSpellRow>;
+
+TEST_P(CastSpellRows, CastSpellHandsTheSpellOverInTheCallersOrder) {
+    const auto &c = GetParam();
+    addWorld(1, c.withArea ? "" : "area", true);
+    eng::Node2D *n = makeUnit("Npc", npcKit({{"ally", c.ally}, {"ability", String("res://scenes/spells/bolt.tscn")}}));
+    auto *at = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "SpellCastPosition"));
+    at->set_position({6, -2});
+    n->get_node(NodePath("Sprite"))->add_child(at);
+    n->set_position({40, 40});
+    area->add_child(n);
+    eng::Node2D *target = addThing("Target", "ally", {c.facingLeft ? 10.0f : 70.0f, 40});
+    n->call("startCasting", eng::from_object(target));
+    n->call("setSpellSpeedY", 7.0);
+    step(1, kDt);
+    Recorder::log().clear();
+    size_t objects = eng::ObjectDB::count();
+    Vector2 from = n->get_position();
+    n->call("castSpell");
+    std::vector<std::string> expected{"Bolt.setSpellSpeedY", "Bolt.setPosition", "Bolt.setTarget",
+                                      "Bolt.setCaster",      "Bolt.cast"};
+    if (c.withArea) expected.push_back("Area.addSpell");
+    expected.push_back("Bolt.getCooldown");
+    EXPECT_EQ(logOf({"Bolt", "Area"}), expected);
+    EXPECT_EQ(npcOf(n)->facingRight, !c.facingLeft) << "turned to its target";
+    Recorder *bolt = nullptr;
+    if (c.withArea) {
+        eng::Object *handed = eng::to_object(areaRec->argsOf("addSpell").at(0)[0]);
+        auto *spell = dynamic_cast<eng::Node2D *>(handed);
+        ASSERT_NE(spell, nullptr);
+        bolt = recorderOf(spell);
+        EXPECT_EQ(String(spell->get_meta("group")), String(c.group));
+        EXPECT_EQ(spell->get_scale(), Vector2(c.facingLeft ? -1 : 1, 1));
+        EXPECT_EQ(Vector2(bolt->argsOf("setPosition")[0][0]), from + c.offset);
+        EXPECT_EQ(String(bolt->argsOf("setTarget")[0][0]), String("/root/Area/Target"));
+        EXPECT_EQ(String(bolt->argsOf("setCaster")[0][0]), String("/root/Area/Npc"));
+        EXPECT_EQ(float(bolt->argsOf("setSpellSpeedY")[0][0]), 7.0f);
+    }
+    // The double area did not take it, and without an area nothing can: left outside the
+    // tree, the instance is freed.
+    step(1, kDt);
+    EXPECT_EQ(eng::ObjectDB::count(), objects);
+}
+
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, CastSpellRows, ::testing::ValuesIn(kCastSpellRows), ByName());
+
+struct ScriptFiltersRow {
+    const char *name;
+    bool hasHook;
+    double answer;
+    float hp;
+    bool blinking;
+};
+
+const ScriptFiltersRow kScriptFiltersRows[] = {
+    {"halved", true, 1.0, 9, true}, {"nothing", true, 0.0, 10, false}, {"no hook", false, 0, 8, true}};
+
+using ScriptFiltersRows = RowTest<NpcVerbs, ScriptFiltersRow>;
+
+TEST_P(ScriptFiltersRows, TheScriptFiltersTheDamage) {
+    const auto &c = GetParam();
+    world();
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 10.0}}));
+    Recorder *script = extraOf(n);
+    if (c.hasHook) script->answer("onHit", c.answer);
+    else script->only({"checkAI"});
+    n->call("hit", 2.0, Variant());
+    EXPECT_EQ(float(n->call("getHealth")), c.hp);
+    EXPECT_EQ(npcOf(n)->hitTimer > 0, c.blinking);
+    if (c.hasHook) {
+        const auto &args = script->argsOf("onHit").at(0);
+        ASSERT_EQ(args.size(), 2u) << "the attacker is not passed on";
+        EXPECT_EQ(eng::to_object(args[0]), n);
+        EXPECT_EQ(float(args[1]), 2.0f);
     }
 }
 
-TEST_F(NpcVerbs, TheScriptFiltersTheDamage) {
-    const struct {
-        const char *name;
-        bool hasHook;
-        double answer;
-        float hp;
-        bool blinking;
-    } cases[] = {{"halved", true, 1.0, 9, true}, {"nothing", true, 0.0, 10, false}, {"no hook", false, 0, 8, true}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 10.0}}));
-        Recorder *script = extraOf(n);
-        if (c.hasHook) script->answer("onHit", c.answer);
-        else script->only({"checkAI"});
-        n->call("hit", 2.0, Variant());
-        EXPECT_EQ(float(n->call("getHealth")), c.hp);
-        EXPECT_EQ(npcOf(n)->hitTimer > 0, c.blinking);
-        if (c.hasHook) {
-            const auto &args = script->argsOf("onHit").at(0);
-            ASSERT_EQ(args.size(), 2u) << "the attacker is not passed on";
-            EXPECT_EQ(eng::to_object(args[0]), n);
-            EXPECT_EQ(float(args[1]), 2.0f);
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, ScriptFiltersRows, ::testing::ValuesIn(kScriptFiltersRows), ByName());
 
 TEST_F(NpcVerbs, JumpsAskedWithAUsableModifierOnly) {
     const struct {
@@ -585,27 +601,31 @@ TEST_F(NpcVerbs, CanCastSpellOnlyCooledDownAndOnTheGroundOrFlying) {
     }
 }
 
-TEST_F(NpcVerbs, ThePlayersActionGoesToTheScriptOrEndsATalk) {
-    for (bool hook : {true, false}) {
-        SCOPED_TRACE(hook ? "script hook" : "no hook");
-        TearDown();
-        SetUp();
-        world();
-        eng::Node2D *player = addPlayer({0, 40});
-        Recorder *p = recorderOf(player);
-        p->answer("dialogIsVisible", true); // a talk is on
-        eng::Node2D *n = addNpc();
-        Recorder *script = extraOf(n);
-        if (!hook) script->only({"checkAI"});
-        n->call("playerAction", eng::from_object(player));
-        if (hook) {
-            ASSERT_EQ(script->count("onPlayerAction"), 1);
-            EXPECT_EQ(eng::to_object(script->argsOf("onPlayerAction")[0][0]), n);
-            EXPECT_EQ(eng::to_object(script->argsOf("onPlayerAction")[0][1]), player);
-        }
-        EXPECT_EQ(p->count("dialogStop"), hook ? 0 : 1);
+using PlayersActionCases = RowTest<NpcVerbs, bool>;
+
+TEST_P(PlayersActionCases, ThePlayersActionGoesToTheScriptOrEndsATalk) {
+    bool hook = GetParam();
+    world();
+    eng::Node2D *player = addPlayer({0, 40});
+    Recorder *p = recorderOf(player);
+    p->answer("dialogIsVisible", true); // a talk is on
+    eng::Node2D *n = addNpc();
+    Recorder *script = extraOf(n);
+    if (!hook) script->only({"checkAI"});
+    n->call("playerAction", eng::from_object(player));
+    if (hook) {
+        ASSERT_EQ(script->count("onPlayerAction"), 1);
+        EXPECT_EQ(eng::to_object(script->argsOf("onPlayerAction")[0][0]), n);
+        EXPECT_EQ(eng::to_object(script->argsOf("onPlayerAction")[0][1]), player);
     }
+    EXPECT_EQ(p->count("dialogStop"), hook ? 0 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, PlayersActionCases, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             bool hook = info.param;
+                             return testName(hook ? "script hook" : "no hook");
+                         });
 
 TEST_F(NpcVerbs, FindNearEnemyAsksTheAreaWithItsSight) {
     world();
