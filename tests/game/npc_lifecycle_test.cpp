@@ -61,41 +61,44 @@ TEST_F(NpcTest, VirtualOperationsAnswerThroughTheUnitsTable) {
     EXPECT_TRUE(npcOf(n)->jumpRequested);
 }
 
-TEST_F(NpcTest, StartUpSetsGroupConnectionsAndLoadsItsScenes) {
-    const struct {
-        const char *name;
-        bool ally;
-        const char *ability;
-        bool spell, weapon;
-        const char *mark;
-    } cases[] = {
-        {"enemy without ability", false, "", false, true, ""},
-        {"ally with ability", true, "res://scenes/spells/bolt.tscn", true, true, ""},
-        // A failed ability ends the set-up before the sword is loaded.
-        {"ability that fails", false, "res://scenes/nothing.tscn", false, false, "!spell.is_valid()"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        MarkCapture marks;
-        eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"ally", c.ally}, {"ability", String(c.ability)}}));
-        EXPECT_EQ(marks.take(), c.mark);
-        pelko::NPC *npc = npcOf(n);
-        EXPECT_EQ(String(n->get_meta("group")), String(c.ally ? "ally" : "enemy"));
-        EXPECT_EQ(bool(n->call("isEnemy")), !c.ally);
-        EXPECT_EQ(npc->spell.is_valid(), c.spell);
-        EXPECT_EQ(npc->weapon.is_valid(), c.weapon);
-        EXPECT_TRUE(n->get_node(NodePath("DamageArea"))->is_connected("body_entered", n, "_onDamageArea_bodyEnter"));
-        EXPECT_TRUE(animOf(n)->is_connected("animation_finished", n, "animFinished"));
-        // Hidden until the first frame step writes the tint.
-        auto *sprite = dynamic_cast<eng::Node2D *>(n->get_node(NodePath("Sprite")));
-        EXPECT_EQ(sprite->get_modulate().a, 0.0f);
-        step(1, kDt);
-        EXPECT_EQ(sprite->get_modulate().a, 1.0f);
-    }
+struct StartUpRow {
+    const char *name;
+    bool ally;
+    const char *ability;
+    bool spell, weapon;
+    const char *mark;
+};
+
+const StartUpRow kStartUpRows[] = {
+    {"enemy without ability", false, "", false, true, ""},
+    {"ally with ability", true, "res://scenes/spells/bolt.tscn", true, true, ""},
+    // A failed ability ends the set-up before the sword is loaded.
+    {"ability that fails", false, "res://scenes/nothing.tscn", false, false, "!spell.is_valid()"},
+};
+
+using StartUpRows = RowTest<NpcTest, StartUpRow>;
+
+TEST_P(StartUpRows, StartUpSetsGroupConnectionsAndLoadsItsScenes) {
+    const auto &c = GetParam();
+    world();
+    MarkCapture marks;
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"ally", c.ally}, {"ability", String(c.ability)}}));
+    EXPECT_EQ(marks.take(), c.mark);
+    pelko::NPC *npc = npcOf(n);
+    EXPECT_EQ(String(n->get_meta("group")), String(c.ally ? "ally" : "enemy"));
+    EXPECT_EQ(bool(n->call("isEnemy")), !c.ally);
+    EXPECT_EQ(npc->spell.is_valid(), c.spell);
+    EXPECT_EQ(npc->weapon.is_valid(), c.weapon);
+    EXPECT_TRUE(n->get_node(NodePath("DamageArea"))->is_connected("body_entered", n, "_onDamageArea_bodyEnter"));
+    EXPECT_TRUE(animOf(n)->is_connected("animation_finished", n, "animFinished"));
+    // Hidden until the first frame step writes the tint.
+    auto *sprite = dynamic_cast<eng::Node2D *>(n->get_node(NodePath("Sprite")));
+    EXPECT_EQ(sprite->get_modulate().a, 0.0f);
+    step(1, kDt);
+    EXPECT_EQ(sprite->get_modulate().a, 1.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcTest, StartUpRows, ::testing::ValuesIn(kStartUpRows), ByName());
 
 TEST_F(NpcTest, AnimationFollowsTheStatesByPriority) {
     world();
@@ -215,49 +218,52 @@ TEST_F(NpcTest, AnimationEndsClearTheirStates) {
     EXPECT_EQ(script->count("checkAI"), thinks + 1);
 }
 
-TEST_F(NpcTest, DeathCallsInOrderAndDropsOnlyForEnemies) {
-    const struct {
-        const char *name;
-        bool boss, ally;
-        const char *sound;
-        std::vector<std::string> calls;
-    } cases[] = {
-        {"enemy boss", true, false, "ExplosionBoss",
-         {"achievements_core.onKill", "Area.spawnPickup", "ExtraScript.onDeath", "ExtraScript.onBattleEnd",
-          "Hud.updateBoss"}},
-        {"ally", false, true, "Explosion", {"achievements_core.onKill", "ExtraScript.onDeath", "ExtraScript.onBattleEnd"}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        eng::Node *ctl = addRecorder("Ctl");
-        eng::Node2D *n = addNpc("Npc", {40, 40},
-                                npcKit({{"flagBoss", c.boss}, {"ally", c.ally}, {"npcName", String("ogre")},
-                                        {"baseHP", 3.0}, {"dropItem", String("res://scenes/pickups/gem.tscn")}}));
-        n->call("setController", eng::from_object(ctl));
-        n->call("onBattleStart");
-        ASSERT_TRUE(bool(n->call("isOnBattle")));
-        Recorder::log().clear();
-        n->call("decreaseHealth", 3.0);
-        EXPECT_EQ(logOf({"achievements_core", "Area", "ExtraScript", "Hud", "Ctl"}), c.calls);
-        EXPECT_EQ(played(n, c.sound), 1);
-        EXPECT_EQ(played(n, "Hit"), 0);
-        // The battle ends with the boss, so a player dying now finds no battle to restart.
-        EXPECT_FALSE(bool(n->call("isOnBattle")));
-        Recorder *ach = recorderOf(root()->get_node(NodePath("achievements_core")));
-        ASSERT_EQ(ach->count("onKill"), 1);
-        EXPECT_EQ(String(ach->argsOf("onKill")[0][0]), String("ogre"));
-        EXPECT_EQ(String(ach->argsOf("onKill")[0][1]), String("Ctl"));
-        if (!c.ally) {
-            const auto &drop = areaRec->argsOf("spawnPickup").at(0);
-            EXPECT_EQ(Vector2(drop[0]), Vector2(40, 38));
-            EXPECT_NE(eng::to_object(drop[1]), nullptr);
-            EXPECT_EQ(double(recorderOf(root()->get_node(NodePath("Root/Hud")))->argsOf("updateBoss")[0][0]), 0.0);
-        }
+struct DeathCallsRow {
+    const char *name;
+    bool boss, ally;
+    const char *sound;
+    std::vector<std::string> calls;
+};
+
+const DeathCallsRow kDeathCallsRows[] = {
+    {"enemy boss", true, false, "ExplosionBoss",
+     {"achievements_core.onKill", "Area.spawnPickup", "ExtraScript.onDeath", "ExtraScript.onBattleEnd",
+      "Hud.updateBoss"}},
+    {"ally", false, true, "Explosion", {"achievements_core.onKill", "ExtraScript.onDeath", "ExtraScript.onBattleEnd"}},
+};
+
+using DeathCallsRows = RowTest<NpcTest, DeathCallsRow>;
+
+TEST_P(DeathCallsRows, DeathCallsInOrderAndDropsOnlyForEnemies) {
+    const auto &c = GetParam();
+    world();
+    eng::Node *ctl = addRecorder("Ctl");
+    eng::Node2D *n = addNpc("Npc", {40, 40},
+                            npcKit({{"flagBoss", c.boss}, {"ally", c.ally}, {"npcName", String("ogre")},
+                                    {"baseHP", 3.0}, {"dropItem", String("res://scenes/pickups/gem.tscn")}}));
+    n->call("setController", eng::from_object(ctl));
+    n->call("onBattleStart");
+    ASSERT_TRUE(bool(n->call("isOnBattle")));
+    Recorder::log().clear();
+    n->call("decreaseHealth", 3.0);
+    EXPECT_EQ(logOf({"achievements_core", "Area", "ExtraScript", "Hud", "Ctl"}), c.calls);
+    EXPECT_EQ(played(n, c.sound), 1);
+    EXPECT_EQ(played(n, "Hit"), 0);
+    // The battle ends with the boss, so a player dying now finds no battle to restart.
+    EXPECT_FALSE(bool(n->call("isOnBattle")));
+    Recorder *ach = recorderOf(root()->get_node(NodePath("achievements_core")));
+    ASSERT_EQ(ach->count("onKill"), 1);
+    EXPECT_EQ(String(ach->argsOf("onKill")[0][0]), String("ogre"));
+    EXPECT_EQ(String(ach->argsOf("onKill")[0][1]), String("Ctl"));
+    if (!c.ally) {
+        const auto &drop = areaRec->argsOf("spawnPickup").at(0);
+        EXPECT_EQ(Vector2(drop[0]), Vector2(40, 38));
+        EXPECT_NE(eng::to_object(drop[1]), nullptr);
+        EXPECT_EQ(double(recorderOf(root()->get_node(NodePath("Root/Hud")))->argsOf("updateBoss")[0][0]), 0.0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcTest, DeathCallsRows, ::testing::ValuesIn(kDeathCallsRows), ByName());
 
 TEST_F(NpcTest, ADropThatDoesNotLoadIsMarkedAndDeathGoesOn) {
     world();
@@ -270,73 +276,80 @@ TEST_F(NpcTest, ADropThatDoesNotLoadIsMarkedAndDeathGoesOn) {
 }
 
 // When the node goes: at the first frame step at which its animation player no longer plays.
-TEST_F(NpcTest, TheDeadAreRemovedWhenTheirAnimationStops) {
-    const struct {
-        const char *name;
-        bool animPlayer, looping, stopAtDeath;
-        int removedBy; // frames after the death; 0 never
-    } cases[] = {
-        {"non-looping Death", true, false, false, 40},
-        {"nothing playing", true, false, true, 1},
-        {"looping Death", true, true, false, 0},
-        {"no animation player", false, false, false, 1},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        MarkCapture marks; // a unit without its animation player marks its start-up
-        Recorder *ctl = nullptr;
-        eng::Node *ctlNode = addRecorder("Ctl", &ctl);
-        UnitKit kit = npcKit({{"baseHP", 2.0}});
-        kit.animPlayer = c.animPlayer;
-        eng::Node2D *n = addNpc("Npc", {40, 40}, kit);
-        if (c.looping) animOf(n)->get_animation("Death")->set_loop(true);
-        n->call("setController", eng::from_object(ctlNode));
-        step(2, kDt);
-        uint64_t id = n->get_instance_id();
-        n->call("decreaseHealth", 1000.0);
-        if (c.stopAtDeath) animOf(n)->stop(true);
-        if (c.removedBy > 1) {
-            step(c.removedBy - 10, kDt);
-            ASSERT_TRUE(alive(id)) << "still dying";
-            EXPECT_EQ(String(animOf(n)->get_current_animation()), String("Death"));
-        }
-        step(c.removedBy ? (c.removedBy > 1 ? 10 : 1) : 200, kDt);
-        EXPECT_EQ(alive(id), c.removedBy == 0);
-        EXPECT_EQ(ctl->count("onKilled"), c.removedBy ? 1 : 0);
+struct DeadAreRow {
+    const char *name;
+    bool animPlayer, looping, stopAtDeath;
+    int removedBy; // frames after the death; 0 never
+};
+
+const DeadAreRow kDeadAreRows[] = {
+    {"non-looping Death", true, false, false, 40},
+    {"nothing playing", true, false, true, 1},
+    {"looping Death", true, true, false, 0},
+    {"no animation player", false, false, false, 1},
+};
+
+using DeadAreRows = RowTest<NpcTest, DeadAreRow>;
+
+TEST_P(DeadAreRows, TheDeadAreRemovedWhenTheirAnimationStops) {
+    const auto &c = GetParam();
+    world();
+    MarkCapture marks; // a unit without its animation player marks its start-up
+    Recorder *ctl = nullptr;
+    eng::Node *ctlNode = addRecorder("Ctl", &ctl);
+    UnitKit kit = npcKit({{"baseHP", 2.0}});
+    kit.animPlayer = c.animPlayer;
+    eng::Node2D *n = addNpc("Npc", {40, 40}, kit);
+    if (c.looping) animOf(n)->get_animation("Death")->set_loop(true);
+    n->call("setController", eng::from_object(ctlNode));
+    step(2, kDt);
+    uint64_t id = n->get_instance_id();
+    n->call("decreaseHealth", 1000.0);
+    if (c.stopAtDeath) animOf(n)->stop(true);
+    if (c.removedBy > 1) {
+        step(c.removedBy - 10, kDt);
+        ASSERT_TRUE(alive(id)) << "still dying";
+        EXPECT_EQ(String(animOf(n)->get_current_animation()), String("Death"));
     }
+    step(c.removedBy ? (c.removedBy > 1 ? 10 : 1) : 200, kDt);
+    EXPECT_EQ(alive(id), c.removedBy == 0);
+    EXPECT_EQ(ctl->count("onKilled"), c.removedBy ? 1 : 0);
 }
 
-TEST_F(NpcTest, ADetachedOrFreedControllerHearsNothing) {
-    for (bool freed : {false, true}) {
-        SCOPED_TRACE(freed ? "freed" : "detached");
-        TearDown();
-        SetUp();
-        world();
-        Recorder *ctl = nullptr;
-        eng::Node *ctlNode = addRecorder("Ctl", &ctl);
-        eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 1.0}}));
-        n->call("setController", eng::from_object(ctlNode));
-        if (freed) {
-            ctlNode->queue_free();
-            step(1, kDt);
-        } else {
-            n->call("setController", Variant());
-        }
-        uint64_t id = n->get_instance_id();
-        n->call("decreaseHealth", 1.0);
-        n->call("reSpawn"); // without a controller: back in place
-        EXPECT_EQ(float(n->call("getHealth")), 1.0f);
-        n->call("decreaseHealth", 1.0);
-        step(60, kDt);
-        EXPECT_FALSE(alive(id));
-        if (!freed) EXPECT_EQ(ctl->count("onKilled") + ctl->count("reSpawn"), 0);
-        Recorder *ach = recorderOf(root()->get_node(NodePath("achievements_core")));
-        EXPECT_EQ(String(ach->argsOf("onKill").back()[1]), String()) << "no controller, no name";
+INSTANTIATE_TEST_SUITE_P(NpcTest, DeadAreRows, ::testing::ValuesIn(kDeadAreRows), ByName());
+
+using DetachedOrCases = RowTest<NpcTest, bool>;
+
+TEST_P(DetachedOrCases, ADetachedOrFreedControllerHearsNothing) {
+    bool freed = GetParam();
+    world();
+    Recorder *ctl = nullptr;
+    eng::Node *ctlNode = addRecorder("Ctl", &ctl);
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 1.0}}));
+    n->call("setController", eng::from_object(ctlNode));
+    if (freed) {
+        ctlNode->queue_free();
+        step(1, kDt);
+    } else {
+        n->call("setController", Variant());
     }
+    uint64_t id = n->get_instance_id();
+    n->call("decreaseHealth", 1.0);
+    n->call("reSpawn"); // without a controller: back in place
+    EXPECT_EQ(float(n->call("getHealth")), 1.0f);
+    n->call("decreaseHealth", 1.0);
+    step(60, kDt);
+    EXPECT_FALSE(alive(id));
+    if (!freed) EXPECT_EQ(ctl->count("onKilled") + ctl->count("reSpawn"), 0);
+    Recorder *ach = recorderOf(root()->get_node(NodePath("achievements_core")));
+    EXPECT_EQ(String(ach->argsOf("onKill").back()[1]), String()) << "no controller, no name";
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcTest, DetachedOrCases, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             bool freed = info.param;
+                             return testName(freed ? "freed" : "detached");
+                         });
 
 TEST_F(NpcTest, DeSpawnRemovesALivingUnitWithoutDeathHandling) {
     world();
@@ -371,68 +384,75 @@ TEST_F(NpcTest, DespawnMinionsNamesItsOwnName) {
     EXPECT_EQ(String(areaRec->argsOf("despawnSpawnedBy")[0][0]), String("ogre"));
 }
 
-TEST_F(NpcTest, ReSpawnInPlaceOrThroughTheController) {
-    for (bool withController : {false, true}) {
-        SCOPED_TRACE(withController ? "controller" : "in place");
-        TearDown();
-        SetUp();
-        world();
-        Recorder *ctl = nullptr;
-        eng::Node *ctlNode = addRecorder("Ctl", &ctl);
-        eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 4.0}}));
-        auto *anim = animOf(n);
-        anim->get_animation("Death")->set_loop(true); // kept in the area while dead
-        if (withController) n->call("setController", eng::from_object(ctlNode));
-        n->set_position(Vector2(70, 30));
-        n->call("setDirection", 1.0);
-        n->call("decreaseHealth", 4.0);
-        n->call("reSpawn");
-        auto *damage = dynamic_cast<eng::CollisionObject2D *>(n->get_node(NodePath("DamageArea")));
-        if (withController) {
-            EXPECT_EQ(ctl->count("reSpawn"), 1);
-            EXPECT_EQ(float(n->call("getHealth")), 0.0f);
-            EXPECT_EQ(n->get_position(), Vector2(70, 30));
-        } else {
-            EXPECT_EQ(float(n->call("getHealth")), 4.0f);
-            EXPECT_EQ(n->get_position(), Vector2(40, 40));
-            EXPECT_EQ(float(n->call("getDirection")), 0.0f);
-            // As death left it: only a controller's fresh unit has its damage area back.
-            EXPECT_EQ(damage->get_collision_mask(), 0);
-        }
+using ReSpawnCases = RowTest<NpcTest, bool>;
+
+TEST_P(ReSpawnCases, ReSpawnInPlaceOrThroughTheController) {
+    bool withController = GetParam();
+    world();
+    Recorder *ctl = nullptr;
+    eng::Node *ctlNode = addRecorder("Ctl", &ctl);
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 4.0}}));
+    auto *anim = animOf(n);
+    anim->get_animation("Death")->set_loop(true); // kept in the area while dead
+    if (withController) n->call("setController", eng::from_object(ctlNode));
+    n->set_position(Vector2(70, 30));
+    n->call("setDirection", 1.0);
+    n->call("decreaseHealth", 4.0);
+    n->call("reSpawn");
+    auto *damage = dynamic_cast<eng::CollisionObject2D *>(n->get_node(NodePath("DamageArea")));
+    if (withController) {
+        EXPECT_EQ(ctl->count("reSpawn"), 1);
+        EXPECT_EQ(float(n->call("getHealth")), 0.0f);
+        EXPECT_EQ(n->get_position(), Vector2(70, 30));
+    } else {
+        EXPECT_EQ(float(n->call("getHealth")), 4.0f);
+        EXPECT_EQ(n->get_position(), Vector2(40, 40));
+        EXPECT_EQ(float(n->call("getDirection")), 0.0f);
+        // As death left it: only a controller's fresh unit has its damage area back.
+        EXPECT_EQ(damage->get_collision_mask(), 0);
     }
 }
 
-TEST_F(NpcTest, KillGivesScoreOnlyForAFirstPlayerKillOfANonMinion) {
-    const struct {
-        const char *name;
-        bool firstKill, byPlayer;
-        const char *spawnedBy;
-        bool givesScore, expected;
-    } cases[] = {
-        {"first kill by the player", true, true, "", true, true},
-        {"minion", true, true, "ogre", true, false},
-        {"killed before", false, true, "", true, false},
-        {"no score", true, true, "", false, false},
-        {"other attacker", true, false, "", true, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world();
-        eng::Node2D *player = addPlayer({0, 40});
-        recorderOf(player)->answer("isPlayer", true);
-        eng::Node *other = addRecorder("Other");
-        recorderOf(other)->answer("isPlayer", false);
-        eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 1.0}}));
-        n->call("setFirstKill", c.firstKill);
-        n->call("setSpawnedBy", String(c.spawnedBy));
-        n->call("setGivesScore", c.givesScore);
-        n->call("hit", 5.0, eng::from_object(c.byPlayer ? static_cast<eng::Node *>(player) : other));
-        EXPECT_EQ(bool(n->call("isMinion")), std::string(c.spawnedBy) != "");
-        EXPECT_EQ(bool(n->call("killGivesScore")), c.expected);
-    }
+INSTANTIATE_TEST_SUITE_P(NpcTest, ReSpawnCases, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             bool withController = info.param;
+                             return testName(withController ? "controller" : "in place");
+                         });
+
+struct KillGivesRow {
+    const char *name;
+    bool firstKill, byPlayer;
+    const char *spawnedBy;
+    bool givesScore, expected;
+};
+
+const KillGivesRow kKillGivesRows[] = {
+    {"first kill by the player", true, true, "", true, true},
+    {"minion", true, true, "ogre", true, false},
+    {"killed before", false, true, "", true, false},
+    {"no score", true, true, "", false, false},
+    {"other attacker", true, false, "", true, false},
+};
+
+using KillGivesRows = RowTest<NpcTest, KillGivesRow>;
+
+TEST_P(KillGivesRows, KillGivesScoreOnlyForAFirstPlayerKillOfANonMinion) {
+    const auto &c = GetParam();
+    world();
+    eng::Node2D *player = addPlayer({0, 40});
+    recorderOf(player)->answer("isPlayer", true);
+    eng::Node *other = addRecorder("Other");
+    recorderOf(other)->answer("isPlayer", false);
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"baseHP", 1.0}}));
+    n->call("setFirstKill", c.firstKill);
+    n->call("setSpawnedBy", String(c.spawnedBy));
+    n->call("setGivesScore", c.givesScore);
+    n->call("hit", 5.0, eng::from_object(c.byPlayer ? static_cast<eng::Node *>(player) : other));
+    EXPECT_EQ(bool(n->call("isMinion")), std::string(c.spawnedBy) != "");
+    EXPECT_EQ(bool(n->call("killGivesScore")), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcTest, KillGivesRows, ::testing::ValuesIn(kKillGivesRows), ByName());
 
 TEST_F(NpcTest, SavedRecordRoundTripsAndPartialRecordsChangeOnlyTheirKeys) {
     world();
