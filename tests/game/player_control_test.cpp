@@ -53,27 +53,30 @@ TEST(PlayerRegistration, TheTableFollowsTheUnitsAndAddsTheHealthShareToIt) {
 
 class PlayerSetUp : public PlayerTest {};
 
-TEST_F(PlayerSetUp, TheGameModeSetsTheStartingStock) {
-    struct Case {
-        const char *what;
-        Variant mode; // nil: no "mode" key
-        float shurikens, lifes;
-    } cases[] = {
-        {"no mode", Variant(), 10, 4}, {"mode 0", 0, 10, 4}, {"mode 1", 1, 5, 3},
-        {"mode 2", 2, 3, 3},           {"mode 3", 3, 50, 5}, {"mode 7", 7, 0, 3},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.mode.get_type() == Variant::NIL) world();
-        else world(1.0, {{"mode", c.mode}});
-        spawn();
-        EXPECT_EQ(pl()->shurikens, c.shurikens);
-        EXPECT_EQ(pl()->lifes, c.lifes);
-        EXPECT_EQ(String(player->call("getName")), String("Pelko"));
-    }
+struct GameModeCase {
+    const char *what;
+    Variant mode; // nil: no "mode" key
+    float shurikens, lifes;
+};
+
+const GameModeCase kGameModeRows[] = {
+    {"no mode", Variant(), 10, 4}, {"mode 0", 0, 10, 4}, {"mode 1", 1, 5, 3},
+    {"mode 2", 2, 3, 3},           {"mode 3", 3, 50, 5}, {"mode 7", 7, 0, 3},
+};
+
+using GameModeRows = RowTest<PlayerSetUp, GameModeCase>;
+
+TEST_P(GameModeRows, TheGameModeSetsTheStartingStock) {
+    const GameModeCase &c = GetParam();
+    if (c.mode.get_type() == Variant::NIL) world();
+    else world(1.0, {{"mode", c.mode}});
+    spawn();
+    EXPECT_EQ(pl()->shurikens, c.shurikens);
+    EXPECT_EQ(pl()->lifes, c.lifes);
+    EXPECT_EQ(String(player->call("getName")), String("Pelko"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerSetUp, GameModeRows, ::testing::ValuesIn(kGameModeRows), ByWhat());
 
 TEST_F(PlayerSetUp, ReadyRefreshesTheDisplayFlagsAndSavesWhereThePlayerStands) {
     world(1.0, {{"playerHp", 5.0}});
@@ -134,40 +137,47 @@ TEST_F(PlayerSetUp, AMissingSceneStopsTheSetUpAtItsMark) {
 
 class PlayerMoves : public PlayerTest {};
 
-TEST_F(PlayerMoves, WalkingSteersTowardTheScaledSpeedAndFacesTheWay) {
-    struct Case {
-        double scale;
-        const char *action;
-        float first, second, full; // the speed after one frame, two frames and a second
-        Vector2 sprite;
-    } cases[] = {
-        {1, "move_right", 80 * 0.2f, 16 + (80 - 16) * 0.2f, 80, Vector2(1, 1)},
-        {2, "move_right", 160 * 0.2f, 32 + (160 - 32) * 0.2f, 160, Vector2(1, 1)},
-        {1, "move_left", -80 * 0.2f, -16 + (-80 + 16) * 0.2f, -80, Vector2(-1, 1)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.scale) + " " + c.action);
-        TearDown();
-        SetUp();
-        world(c.scale);
-        spawn(Vector2(100, kStandY));
-        run(1, {c.action});
-        EXPECT_EQ(pl()->velocity.x, c.first);
-        run(1, {c.action});
-        EXPECT_EQ(pl()->velocity.x, c.second);
-        run(62, {c.action});
-        EXPECT_NEAR(pl()->velocity.x, c.full, 1e-3);
-        EXPECT_EQ(String(animOf(player)->get_current_animation()), String("Walk"));
-        EXPECT_EQ(Vector2(player->call("getScale")), c.sprite);
-        EXPECT_TRUE(player->get_meta("hasMoved") == Variant(true));
-        EXPECT_EQ(pos(player).y, kStandY);
-        EXPECT_GT(std::fabs(pos(player).x - 100), 30);
-        // Letting go slows to a stand and the idle timer starts.
-        run(64);
-        EXPECT_EQ(String(animOf(player)->get_current_animation()), String("Idle"));
-        EXPECT_GT(float(player->call("getIdleTimer")), 0.0f);
-    }
+struct WalkingSteersCase {
+    double scale;
+    const char *action;
+    float first, second, full; // the speed after one frame, two frames and a second
+    Vector2 sprite;
+};
+
+const WalkingSteersCase kWalkingSteersRows[] = {
+    {1, "move_right", 80 * 0.2f, 16 + (80 - 16) * 0.2f, 80, Vector2(1, 1)},
+    {2, "move_right", 160 * 0.2f, 32 + (160 - 32) * 0.2f, 160, Vector2(1, 1)},
+    {1, "move_left", -80 * 0.2f, -16 + (-80 + 16) * 0.2f, -80, Vector2(-1, 1)},
+};
+
+using WalkingSteersRows = RowTest<PlayerMoves, WalkingSteersCase>;
+
+TEST_P(WalkingSteersRows, WalkingSteersTowardTheScaledSpeedAndFacesTheWay) {
+    const WalkingSteersCase &c = GetParam();
+    world(c.scale);
+    spawn(Vector2(100, kStandY));
+    run(1, {c.action});
+    EXPECT_EQ(pl()->velocity.x, c.first);
+    run(1, {c.action});
+    EXPECT_EQ(pl()->velocity.x, c.second);
+    run(62, {c.action});
+    EXPECT_NEAR(pl()->velocity.x, c.full, 1e-3);
+    EXPECT_EQ(String(animOf(player)->get_current_animation()), String("Walk"));
+    EXPECT_EQ(Vector2(player->call("getScale")), c.sprite);
+    EXPECT_TRUE(player->get_meta("hasMoved") == Variant(true));
+    EXPECT_EQ(pos(player).y, kStandY);
+    EXPECT_GT(std::fabs(pos(player).x - 100), 30);
+    // Letting go slows to a stand and the idle timer starts.
+    run(64);
+    EXPECT_EQ(String(animOf(player)->get_current_animation()), String("Idle"));
+    EXPECT_GT(float(player->call("getIdleTimer")), 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerMoves, WalkingSteersRows, ::testing::ValuesIn(kWalkingSteersRows),
+                         [](const ::testing::TestParamInfo<WalkingSteersCase> &info) {
+                             const WalkingSteersCase &c = info.param;
+                             return testName(std::to_string(c.scale) + " " + c.action);
+                         });
 
 TEST_F(PlayerMoves, JumpsDoubleJumpsAndShortHops) {
     world();
@@ -221,36 +231,39 @@ TEST_F(PlayerMoves, OffALedgeTheFirstPressIsAFullJumpAndTheSecondTheDoubleJump) 
     EXPECT_EQ(sounds().size(), 2u);
 }
 
-TEST_F(PlayerMoves, LookingMovesTheCameraOffsetWhileStandingWithCameraControl) {
-    struct Case {
-        const char *what;
-        std::set<std::string> held;
-        bool cameraOff;
-        bool airborne;
-        float offset;   // after 8 frames
-        const char *anim;
-    } cases[] = {
-        {"look up", {"look_up"}, false, false, -10, "LookUp"},
-        {"look down", {"look_down"}, false, false, 10, "LookDown"},
-        {"both: up wins", {"look_up", "look_down"}, false, false, -10, "LookUp"},
-        {"while attacking", {"look_up", "attack"}, false, false, 0, "Attack"},
-        {"camera control off", {"look_up"}, true, false, 0, "Idle"},
-        {"0.2 s off the floor", {"look_up"}, false, true, 0, "Idle"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world(2.0);
-        spawn(c.airborne ? Vector2(600, -400) : Vector2(100, kStandY));
-        if (c.cameraOff) player->call("cameraRemoveControl");
-        if (c.airborne) run(13); // 13/64 s without floor
-        run(8, c.held);
-        EXPECT_EQ(pl()->lookOffset, c.offset);
-        if (!c.airborne) EXPECT_EQ(String(animOf(player)->get_current_animation()), String(c.anim));
-        if (!c.cameraOff && !c.airborne) EXPECT_EQ(camera->get_offset(), Vector2(0, c.offset * 2));
-    }
+struct LookingMovesCase {
+    const char *what;
+    std::set<std::string> held;
+    bool cameraOff;
+    bool airborne;
+    float offset;   // after 8 frames
+    const char *anim;
+};
+
+const LookingMovesCase kLookingMovesRows[] = {
+    {"look up", {"look_up"}, false, false, -10, "LookUp"},
+    {"look down", {"look_down"}, false, false, 10, "LookDown"},
+    {"both: up wins", {"look_up", "look_down"}, false, false, -10, "LookUp"},
+    {"while attacking", {"look_up", "attack"}, false, false, 0, "Attack"},
+    {"camera control off", {"look_up"}, true, false, 0, "Idle"},
+    {"0.2 s off the floor", {"look_up"}, false, true, 0, "Idle"},
+};
+
+using LookingMovesRows = RowTest<PlayerMoves, LookingMovesCase>;
+
+TEST_P(LookingMovesRows, LookingMovesTheCameraOffsetWhileStandingWithCameraControl) {
+    const LookingMovesCase &c = GetParam();
+    world(2.0);
+    spawn(c.airborne ? Vector2(600, -400) : Vector2(100, kStandY));
+    if (c.cameraOff) player->call("cameraRemoveControl");
+    if (c.airborne) run(13); // 13/64 s without floor
+    run(8, c.held);
+    EXPECT_EQ(pl()->lookOffset, c.offset);
+    if (!c.airborne) EXPECT_EQ(String(animOf(player)->get_current_animation()), String(c.anim));
+    if (!c.cameraOff && !c.airborne) EXPECT_EQ(camera->get_offset(), Vector2(0, c.offset * 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerMoves, LookingMovesRows, ::testing::ValuesIn(kLookingMovesRows), ByWhat());
 
 TEST_F(PlayerMoves, TheLookOffsetStopsJustPastItsBoundAndComesBackToExactlyZero) {
     world();
@@ -319,26 +332,33 @@ TEST_F(PlayerMoves, WithoutAirTheFirstDrowningHitComesAtOnceThenEveryTwoSeconds)
     EXPECT_NEAR(pl()->air, 70, 1e-3);
 }
 
-TEST_F(PlayerMoves, HitsTakeTheGameModesShareAndGodModeTakesNone) {
-    struct Case {
-        int mode;
-        bool god;
-        float taken;
-    } cases[] = {{0, false, 0.5f}, {1, false, 1}, {2, false, 1}, {3, false, 0.25f}, {1, true, 0}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.mode) + (c.god ? " god" : ""));
-        TearDown();
-        SetUp();
-        world(1.0, {{"mode", c.mode}});
-        spawn();
-        pl()->godMode = c.god;
-        EXPECT_EQ(float(player->call("hit", 1.0, Variant())), c.taken);
-        EXPECT_EQ(float(player->call("getHealth")), 3 - c.taken);
-        // The area hears of every hit taken, with the damage after the share.
-        ASSERT_EQ(areaRec->count("onPlayerHit"), c.god ? 0 : 1);
-        if (!c.god) EXPECT_EQ(float(areaRec->argsOf("onPlayerHit")[0][0]), c.taken);
-    }
+struct HitsTakeCase {
+    int mode;
+    bool god;
+    float taken;
+};
+
+const HitsTakeCase kHitsTakeRows[] = {{0, false, 0.5f}, {1, false, 1}, {2, false, 1}, {3, false, 0.25f}, {1, true, 0}};
+
+using HitsTakeRows = RowTest<PlayerMoves, HitsTakeCase>;
+
+TEST_P(HitsTakeRows, HitsTakeTheGameModesShareAndGodModeTakesNone) {
+    const HitsTakeCase &c = GetParam();
+    world(1.0, {{"mode", c.mode}});
+    spawn();
+    pl()->godMode = c.god;
+    EXPECT_EQ(float(player->call("hit", 1.0, Variant())), c.taken);
+    EXPECT_EQ(float(player->call("getHealth")), 3 - c.taken);
+    // The area hears of every hit taken, with the damage after the share.
+    ASSERT_EQ(areaRec->count("onPlayerHit"), c.god ? 0 : 1);
+    if (!c.god) EXPECT_EQ(float(areaRec->argsOf("onPlayerHit")[0][0]), c.taken);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerMoves, HitsTakeRows, ::testing::ValuesIn(kHitsTakeRows),
+                         [](const ::testing::TestParamInfo<HitsTakeCase> &info) {
+                             const HitsTakeCase &c = info.param;
+                             return testName(std::to_string(c.mode) + (c.god ? " god" : ""));
+                         });
 
 TEST_F(PlayerMoves, TheAnimationFollowsItsPriorities) {
     world();
@@ -391,22 +411,23 @@ TEST_F(PlayerMoves, AnAttackIsNotCutShortByAnEarlierAnimationThatFinished) {
     EXPECT_EQ(eng::Log::errors_text(), "");
 }
 
-TEST_F(PlayerMoves, ASpeedOfExactlyOneTenthIsStanding) {
-    for (float vx : {0.1f, 0.11f, -0.1f, -0.11f}) {
-        SCOPED_TRACE(vx);
-        TearDown();
-        SetUp();
-        world();
-        spawn(Vector2(100, kStandY));
-        run(1);
-        // While the screen fades the control step rests, so the speed is what the test set.
-        services.loader->call("doFadeIn", 1.0);
-        player->call("setVelocity", Vector2(vx, 0));
-        run(1);
-        EXPECT_EQ(pl()->velocity.x, vx);
-        EXPECT_EQ(String(animOf(player)->get_current_animation()), String(std::fabs(vx) > 0.1f ? "Walk" : "Idle"));
-    }
+using SpeedOfCases = RowTest<PlayerMoves, float>;
+
+TEST_P(SpeedOfCases, ASpeedOfExactlyOneTenthIsStanding) {
+    float vx = GetParam();
+    world();
+    spawn(Vector2(100, kStandY));
+    run(1);
+    // While the screen fades the control step rests, so the speed is what the test set.
+    services.loader->call("doFadeIn", 1.0);
+    player->call("setVelocity", Vector2(vx, 0));
+    run(1);
+    EXPECT_EQ(pl()->velocity.x, vx);
+    EXPECT_EQ(String(animOf(player)->get_current_animation()), String(std::fabs(vx) > 0.1f ? "Walk" : "Idle"));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerMoves, SpeedOfCases, ::testing::Values(0.1f, 0.11f, -0.1f, -0.11f),
+                         [](const auto &info) { return testName(info.param); });
 
 TEST_F(PlayerMoves, TenSecondsWithoutFloorPutThePlayerBackOnTheLevelInTheSameFrame) {
     world();
@@ -431,33 +452,41 @@ TEST_F(PlayerMoves, TenSecondsWithoutFloorPutThePlayerBackOnTheLevelInTheSameFra
     EXPECT_EQ(pos(player).x, 24);
 }
 
-TEST_F(PlayerMoves, StandingOnAPlatformThatMovesTheSameWayKeepsThePlayerFromSinking) {
-    struct Case {
-        const char *held;
-        float platformVx;
-        bool carried;
-    } cases[] = {{"move_right", 10, true}, {"move_right", -10, false}, {"move_left", -10, true}, {"", 10, false}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.held) + " " + std::to_string(c.platformVx));
-        TearDown();
-        SetUp();
-        world();
-        spawn(Vector2(600, -100));
-        Recorder *rb = nullptr;
-        auto *p = dynamic_cast<eng::Node2D *>(makeRecorder("RigidBody2D", "Platform", &rb));
-        p->set_position(Vector2(600, -1000)); // above the player: it does not lift it
-        area->add_child(p);
-        rb->answer("get_linear_velocity", Vector2(c.platformVx, 0));
-        std::set<std::string> held;
-        if (*c.held) held.insert(c.held);
-        run(4, held);
-        player->call("setOnPlatform", true);
-        player->call("setPlatform", eng::from_object(p));
-        run(1, held);
-        EXPECT_EQ(pl()->velocity.y == 0, c.carried);
-        EXPECT_EQ(rb->count("get_linear_velocity"), *c.held ? 1 : 0);
-    }
+struct StandingOnCase {
+    const char *held;
+    float platformVx;
+    bool carried;
+};
+
+const StandingOnCase kStandingOnRows[] = {
+    {"move_right", 10, true}, {"move_right", -10, false}, {"move_left", -10, true}, {"", 10, false}};
+
+using StandingOnRows = RowTest<PlayerMoves, StandingOnCase>;
+
+TEST_P(StandingOnRows, StandingOnAPlatformThatMovesTheSameWayKeepsThePlayerFromSinking) {
+    const StandingOnCase &c = GetParam();
+    world();
+    spawn(Vector2(600, -100));
+    Recorder *rb = nullptr;
+    auto *p = dynamic_cast<eng::Node2D *>(makeRecorder("RigidBody2D", "Platform", &rb));
+    p->set_position(Vector2(600, -1000)); // above the player: it does not lift it
+    area->add_child(p);
+    rb->answer("get_linear_velocity", Vector2(c.platformVx, 0));
+    std::set<std::string> held;
+    if (*c.held) held.insert(c.held);
+    run(4, held);
+    player->call("setOnPlatform", true);
+    player->call("setPlatform", eng::from_object(p));
+    run(1, held);
+    EXPECT_EQ(pl()->velocity.y == 0, c.carried);
+    EXPECT_EQ(rb->count("get_linear_velocity"), *c.held ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerMoves, StandingOnRows, ::testing::ValuesIn(kStandingOnRows),
+                         [](const ::testing::TestParamInfo<StandingOnCase> &info) {
+                             const StandingOnCase &c = info.param;
+                             return testName(std::string(c.held) + " " + std::to_string(c.platformVx));
+                         });
 
 TEST_F(PlayerMoves, TheCameraShakesForHalfASecondOrUntilSwitchedOff) {
     world();
@@ -591,41 +620,44 @@ TEST_F(PlayerMoves, DuringACutSceneTheActionsAreIgnoredButTheIdleTimerSeesThem) 
     EXPECT_GT(pl()->velocity.x, 0);
 }
 
-TEST_F(PlayerMoves, APlayerMissingItsPartsOrItsAreaStillRunsWithoutEngineErrors) {
-    struct Case {
-        const char *what;
-        bool noArea;
-        void (*trim)(PlayerKit &);
-    } cases[] = {
-        {"no animation player", false, [](PlayerKit &k) { k.animPlayer = false; }},
-        {"no sprite", false, [](PlayerKit &k) { k.sprite = false; }},
-        {"no damage area", false, [](PlayerKit &k) { k.damageArea = false; }},
-        {"no area", true, [](PlayerKit &) {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world();
-        if (c.noArea) services.loader->call("setCurrentArea", Variant());
-        // Saved on this level: the death that follows respawns here.
-        services.loader->call("setCurLevel", String("test"));
-        store()->setGameData("level", String("test"));
-        PlayerKit kit;
-        c.trim(kit);
-        MarkCapture marks;
-        spawn(Vector2(100, kStandY), kit);
-        marks.take();
-        eng::Log::clear();
-        run(3, {"move_right", "jump"});
-        run(3, {"attack"});
-        run(40);
-        player->call("cameraShake");
-        player->call("hit", 10.0, Variant());
-        run(80);
-        player->call("respawnOnLevel");
-        run(3, {"shuriken"});
-        EXPECT_EQ(eng::Log::errors_text(), "");
-        EXPECT_TRUE(player->is_inside_tree());
-    }
+struct PlayerMissingCase {
+    const char *what;
+    bool noArea;
+    void (*trim)(PlayerKit &);
+};
+
+const PlayerMissingCase kPlayerMissingRows[] = {
+    {"no animation player", false, [](PlayerKit &k) { k.animPlayer = false; }},
+    {"no sprite", false, [](PlayerKit &k) { k.sprite = false; }},
+    {"no damage area", false, [](PlayerKit &k) { k.damageArea = false; }},
+    {"no area", true, [](PlayerKit &) {}},
+};
+
+using PlayerMissingRows = RowTest<PlayerMoves, PlayerMissingCase>;
+
+TEST_P(PlayerMissingRows, APlayerMissingItsPartsOrItsAreaStillRunsWithoutEngineErrors) {
+    const PlayerMissingCase &c = GetParam();
+    world();
+    if (c.noArea) services.loader->call("setCurrentArea", Variant());
+    // Saved on this level: the death that follows respawns here.
+    services.loader->call("setCurLevel", String("test"));
+    store()->setGameData("level", String("test"));
+    PlayerKit kit;
+    c.trim(kit);
+    MarkCapture marks;
+    spawn(Vector2(100, kStandY), kit);
+    marks.take();
+    eng::Log::clear();
+    run(3, {"move_right", "jump"});
+    run(3, {"attack"});
+    run(40);
+    player->call("cameraShake");
+    player->call("hit", 10.0, Variant());
+    run(80);
+    player->call("respawnOnLevel");
+    run(3, {"shuriken"});
+    EXPECT_EQ(eng::Log::errors_text(), "");
+    EXPECT_TRUE(player->is_inside_tree());
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerMoves, PlayerMissingRows, ::testing::ValuesIn(kPlayerMissingRows), ByWhat());
