@@ -206,39 +206,42 @@ TEST_F(PlayerState, LoadingWithoutADiskLoadKeepsTheNodeWhereTheSceneHasIt) {
     EXPECT_EQ(map->count("hideAll"), 1);
 }
 
-TEST_F(PlayerState, RecordsOfOtherShapesAndOlderFormats) {
-    struct Case {
-        const char *what;
-        Variant stored;
-        float gold, health, shurikens;
-        bool longSword, scimitar;
-    } cases[] = {
-        // Missing keys read as 0 or false, health included.
-        {"partial", record({{"gold", 5.0}, {"longSword", true}}), 5, 0, 0, true, false},
-        // The older format: its scimitar is the long sword, and 50 gold come with the conversion.
-        {"older format", record({{"gold", 10.0}, {"scimitar", true}, {"healthPoints", 3.0}}), 60, 3, 0, true, false},
-        {"older, no sword", record({{"healthPoints", 2.0}}), 50, 2, 0, false, false},
-        // Not a record at all: as if nothing were saved (mode 0's stock stays).
-        {"a number", Variant(7.0), 0, 3, 10, false, false},
-        {"a text", Variant(String("player")), 0, 3, 10, false, false},
-        {"an array", Variant(Array::make(1, 2)), 0, 3, 10, false, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world(1.0, {{"player", c.stored}});
-        spawn();
-        EXPECT_EQ(pl()->gold, c.gold);
-        EXPECT_EQ(float(player->call("getHealth")), c.health);
-        EXPECT_EQ(pl()->shurikens, c.shurikens);
-        EXPECT_EQ(pl()->longSword, c.longSword);
-        EXPECT_EQ(pl()->scimitar, c.scimitar);
-        // Every read converts anew: the gold is the record's again, not added up.
-        player->call("loadData", false);
-        EXPECT_EQ(pl()->gold, c.gold);
-    }
+struct RecordsOfCase {
+    const char *what;
+    Variant stored;
+    float gold, health, shurikens;
+    bool longSword, scimitar;
+};
+
+const RecordsOfCase kRecordsOfRows[] = {
+    // Missing keys read as 0 or false, health included.
+    {"partial", record({{"gold", 5.0}, {"longSword", true}}), 5, 0, 0, true, false},
+    // The older format: its scimitar is the long sword, and 50 gold come with the conversion.
+    {"older format", record({{"gold", 10.0}, {"scimitar", true}, {"healthPoints", 3.0}}), 60, 3, 0, true, false},
+    {"older, no sword", record({{"healthPoints", 2.0}}), 50, 2, 0, false, false},
+    // Not a record at all: as if nothing were saved (mode 0's stock stays).
+    {"a number", Variant(7.0), 0, 3, 10, false, false},
+    {"a text", Variant(String("player")), 0, 3, 10, false, false},
+    {"an array", Variant(Array::make(1, 2)), 0, 3, 10, false, false},
+};
+
+using RecordsOfRows = RowTest<PlayerState, RecordsOfCase>;
+
+TEST_P(RecordsOfRows, RecordsOfOtherShapesAndOlderFormats) {
+    const RecordsOfCase &c = GetParam();
+    world(1.0, {{"player", c.stored}});
+    spawn();
+    EXPECT_EQ(pl()->gold, c.gold);
+    EXPECT_EQ(float(player->call("getHealth")), c.health);
+    EXPECT_EQ(pl()->shurikens, c.shurikens);
+    EXPECT_EQ(pl()->longSword, c.longSword);
+    EXPECT_EQ(pl()->scimitar, c.scimitar);
+    // Every read converts anew: the gold is the record's again, not added up.
+    player->call("loadData", false);
+    EXPECT_EQ(pl()->gold, c.gold);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerState, RecordsOfRows, ::testing::ValuesIn(kRecordsOfRows), ByWhat());
 
 TEST_F(PlayerState, ASaveThatIsNotFullWritesTheRecordAndTheMiniMapOnly) {
     world(1.0, {{"level", String("old")}, {"position_x", 1.0}, {"position_y", 2.0}});
@@ -327,53 +330,64 @@ TEST_F(PlayerDeath, TheEndOfDeathTakesALifeAndRespawnsOnTheSavedLevel) {
     EXPECT_EQ(pl()->shurikens, 5.0f);
 }
 
-TEST_F(PlayerDeath, OutOfLivesTheModeDecidesBetweenContinueAndGameOver) {
-    struct Case {
-        int mode;
-        const char *screen;
-        float continued;
-    } cases[] = {{0, "showContinue", 4}, {1, "showGameOver", 3}, {2, "showGameOver", 3}, {3, "showContinue", 5}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.mode);
-        TearDown();
-        SetUp();
-        world(1.0, {{"mode", c.mode}, {"level", String("cave")}});
-        services.loader->call("setCurLevel", String("cave"));
-        spawn(Vector2(100, kStandY));
-        player->call("setLifes", 1.0);
-        dieAndPlayDeath();
-        // The last life taken, the player is up again; the next death ends the game.
-        EXPECT_EQ(pl()->lifes, 0.0f);
-        EXPECT_TRUE(bool(player->call("isAlive")));
-        dieAndPlayDeath();
-        EXPECT_FALSE(bool(player->call("isAlive")));
-        EXPECT_EQ(hud->count("showContinue") + hud->count("showGameOver"), 1);
-        EXPECT_EQ(hud->count(c.screen), 1);
-        player->call("onGameContinue");
-        EXPECT_EQ(pl()->lifes, c.continued);
-        EXPECT_TRUE(bool(player->call("isAlive")));
-    }
+struct OutOfCase {
+    int mode;
+    const char *screen;
+    float continued;
+};
+
+const OutOfCase kOutOfRows[] = {
+    {0, "showContinue", 4}, {1, "showGameOver", 3}, {2, "showGameOver", 3}, {3, "showContinue", 5}};
+
+using OutOfRows = RowTest<PlayerDeath, OutOfCase>;
+
+TEST_P(OutOfRows, OutOfLivesTheModeDecidesBetweenContinueAndGameOver) {
+    const OutOfCase &c = GetParam();
+    world(1.0, {{"mode", c.mode}, {"level", String("cave")}});
+    services.loader->call("setCurLevel", String("cave"));
+    spawn(Vector2(100, kStandY));
+    player->call("setLifes", 1.0);
+    dieAndPlayDeath();
+    // The last life taken, the player is up again; the next death ends the game.
+    EXPECT_EQ(pl()->lifes, 0.0f);
+    EXPECT_TRUE(bool(player->call("isAlive")));
+    dieAndPlayDeath();
+    EXPECT_FALSE(bool(player->call("isAlive")));
+    EXPECT_EQ(hud->count("showContinue") + hud->count("showGameOver"), 1);
+    EXPECT_EQ(hud->count(c.screen), 1);
+    player->call("onGameContinue");
+    EXPECT_EQ(pl()->lifes, c.continued);
+    EXPECT_TRUE(bool(player->call("isAlive")));
 }
 
-TEST_F(PlayerDeath, ASavedGameOfAnotherLevelOrNoneIsLoadedOnRespawn) {
-    struct Case {
-        const char *what;
-        Variant level; // nil: none saved
-    } cases[] = {{"another level", String("cave")}, {"no level", Variant()}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world(1.0, {{"mode", 1}});
-        if (c.level.get_type() != Variant::NIL) store()->setGameData("level", c.level);
-        services.loader->call("setCurLevel", String("forest"));
-        spawn(Vector2(100, kStandY));
-        dieAndPlayDeath();
-        // The saved game is loaded (the store comes from the disk), once, and a life was taken.
-        EXPECT_TRUE(store()->getLoadFromDisk());
-        EXPECT_EQ(pl()->lifes, 2.0f);
-        // The store is the disk's now; the player waits, dead, for the loaded game's level.
-        EXPECT_FALSE(store()->hasGameData("mode"));
-        EXPECT_FALSE(bool(player->call("isAlive")));
-    }
+INSTANTIATE_TEST_SUITE_P(PlayerDeath, OutOfRows, ::testing::ValuesIn(kOutOfRows),
+                         [](const ::testing::TestParamInfo<OutOfCase> &info) {
+                             const OutOfCase &c = info.param;
+                             return testName(c.mode);
+                         });
+
+struct SavedGameCase {
+    const char *what;
+    Variant level; // nil: none saved
+};
+
+const SavedGameCase kSavedGameRows[] = {{"another level", String("cave")}, {"no level", Variant()}};
+
+using SavedGameRows = RowTest<PlayerDeath, SavedGameCase>;
+
+TEST_P(SavedGameRows, ASavedGameOfAnotherLevelOrNoneIsLoadedOnRespawn) {
+    const SavedGameCase &c = GetParam();
+    world(1.0, {{"mode", 1}});
+    if (c.level.get_type() != Variant::NIL) store()->setGameData("level", c.level);
+    services.loader->call("setCurLevel", String("forest"));
+    spawn(Vector2(100, kStandY));
+    dieAndPlayDeath();
+    // The saved game is loaded (the store comes from the disk), once, and a life was taken.
+    EXPECT_TRUE(store()->getLoadFromDisk());
+    EXPECT_EQ(pl()->lifes, 2.0f);
+    // The store is the disk's now; the player waits, dead, for the loaded game's level.
+    EXPECT_FALSE(store()->hasGameData("mode"));
+    EXPECT_FALSE(bool(player->call("isAlive")));
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerDeath, SavedGameRows, ::testing::ValuesIn(kSavedGameRows), ByWhat());
