@@ -51,40 +51,48 @@ protected:
 
 } // namespace
 
-TEST_F(PlayerWeapons, EachGradeHasItsSceneDamageAndSheet) {
-    struct Case {
-        bool scimitar, longSword, instaKill;
-        const char *shape;
-        float damage;
-        const char *sheet;
-    } cases[] = {
-        {false, false, false, "Grade", 1, "01"},   {false, true, false, "Grade2", 1.5f, "02"},
-        {true, false, false, "Grade3", 2, "03"},   {true, true, false, "Grade3", 2, "03"},
-        {false, false, true, "Grade", 99999, "01"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.shape) + (c.instaKill ? " insta" : ""));
-        TearDown();
-        SetUp();
-        world();
-        spawn();
-        if (c.scimitar) player->call("addScimitar");
-        if (c.longSword) player->call("addLongSword");
-        pl()->instaKill = c.instaKill;
-        auto *s = dynamic_cast<eng::Sprite *>(sprite());
-        EXPECT_EQ(s->get_texture()->get_path().std_str(),
-                  std::string("res://images/MainCharacter_Spritesheet_") + c.sheet + ".png");
-        player->call("enableSword");
-        ASSERT_EQ(swords().size(), 1u);
-        EXPECT_NE(swords()[0]->get_node_or_null(NodePath(c.shape)), nullptr);
-        Recorder *enemy = nullptr;
-        eng::Node *hurtbox = target("Enemy", "enemy", true, &enemy);
-        swords()[0]->call("emit_signal", String("area_entered"), eng::from_object(hurtbox));
-        ASSERT_EQ(enemy->count("hit"), 1);
-        EXPECT_EQ(float(enemy->argsOf("hit")[0][0]), c.damage);
-        EXPECT_EQ(eng::to_object(enemy->argsOf("hit")[0][1]), player);
-    }
+struct GradeHasCase {
+    bool scimitar, longSword, instaKill;
+    const char *shape;
+    float damage;
+    const char *sheet;
+};
+
+const GradeHasCase kGradeHasRows[] = {
+    {false, false, false, "Grade", 1, "01"},   {false, true, false, "Grade2", 1.5f, "02"},
+    {true, false, false, "Grade3", 2, "03"},   {true, true, false, "Grade3", 2, "03"},
+    {false, false, true, "Grade", 99999, "01"},
+};
+
+using GradeHasRows = RowTest<PlayerWeapons, GradeHasCase>;
+
+TEST_P(GradeHasRows, EachGradeHasItsSceneDamageAndSheet) {
+    const GradeHasCase &c = GetParam();
+    world();
+    spawn();
+    if (c.scimitar) player->call("addScimitar");
+    if (c.longSword) player->call("addLongSword");
+    pl()->instaKill = c.instaKill;
+    auto *s = dynamic_cast<eng::Sprite *>(sprite());
+    EXPECT_EQ(s->get_texture()->get_path().std_str(),
+              std::string("res://images/MainCharacter_Spritesheet_") + c.sheet + ".png");
+    player->call("enableSword");
+    ASSERT_EQ(swords().size(), 1u);
+    EXPECT_NE(swords()[0]->get_node_or_null(NodePath(c.shape)), nullptr);
+    Recorder *enemy = nullptr;
+    eng::Node *hurtbox = target("Enemy", "enemy", true, &enemy);
+    swords()[0]->call("emit_signal", String("area_entered"), eng::from_object(hurtbox));
+    ASSERT_EQ(enemy->count("hit"), 1);
+    EXPECT_EQ(float(enemy->argsOf("hit")[0][0]), c.damage);
+    EXPECT_EQ(eng::to_object(enemy->argsOf("hit")[0][1]), player);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerWeapons, GradeHasRows, ::testing::ValuesIn(kGradeHasRows),
+                         [](const ::testing::TestParamInfo<GradeHasCase> &info) {
+                             const GradeHasCase &c = info.param;
+                             return testName(std::to_string(info.index) + " " + c.shape +
+                                             (c.instaKill ? " insta" : ""));
+                         });
 
 TEST_F(PlayerWeapons, DisablingRemovesEverySwordPlacedNotOnlyTheFirst) {
     world();
@@ -158,61 +166,64 @@ TEST_F(PlayerWeapons, EnemyProjectilesHurtThroughTheDamageArea) {
     EXPECT_EQ(arrow->count("getDamage"), 1);
 }
 
-TEST_F(PlayerWeapons, AThrowSpendsAShurikenAndHandsTheProjectileToTheArea) {
-    struct Case {
-        const char *what;
-        float shurikens;
-        float stones;
-        bool facingLeft;
-        bool boss;
-    } cases[] = {
-        {"facing right", 10, 0, false, false}, {"facing left, four stones", 10, 4, true, false},
-        {"the last one", 1, 0, false, false},  {"in a boss battle", 3, 0, false, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world();
-        Recorder *boss = nullptr;
-        if (c.boss) {
-            area->add_child(makeRecorder("Node", "Boss", &boss));
-            boss->answer("isOnBattle", true);
-            areaRec->answer("getBoss", eng::from_object(boss->owner_as<eng::Node>()));
-        }
-        spawn(Vector2(100, kStandY));
-        pl()->shurikens = c.shurikens;
-        pl()->sacredStones = c.stones;
-        if (c.facingLeft) player->call("setFacingRight", false);
-        else player->call("setFacingRight", true);
-        Recorder::log().clear();
-        player->call("castSpell");
-        EXPECT_EQ(pl()->shurikens, c.shurikens - 1);
-        EXPECT_EQ(hud->argsOf("updateShurikens").back()[0], Variant(double(c.shurikens - 1)));
-        EXPECT_EQ(sounds().back(), "Shuriken");
-        ASSERT_EQ(areaRec->count("addSpell"), 1);
-        eng::Node2D *shuriken = eng::to_object_as<eng::Node2D>(areaRec->argsOf("addSpell")[0][0]);
-        ASSERT_NE(shuriken, nullptr);
-        Recorder *spell = recorderOf(shuriken);
-        EXPECT_TRUE(shuriken->get_meta("group") == Variant(String("spell")));
-        EXPECT_EQ(float(spell->argsOf("setDamage")[0][0]), float(c.stones * 0.25 + 0.5));
-        Vector2 facing = c.facingLeft ? Vector2(-1, 1) : Vector2(1, 1);
-        EXPECT_EQ(Vector2(spell->argsOf("setPosition")[0][0]), Vector2(100, kStandY) + Vector2(6, -1) * facing);
-        EXPECT_EQ(String(spell->argsOf("setCaster")[0][0]), String(player->get_path()));
-        EXPECT_EQ(shuriken->get_scale(), facing);
-        EXPECT_EQ(spell->count("cast"), 1);
-        // The boss hears of it first, then the count drops; the projectile is set up, cast, handed over.
-        std::vector<std::string> order;
-        for (const std::string &e : Recorder::log())
-            if (e != "SamplePlayer2D.play") order.push_back(e);
-        std::vector<std::string> expected = {"Area.getBoss"};
-        if (c.boss) expected.insert(expected.end(), {"Boss.isOnBattle", "Boss.onShurikenUsed"});
-        expected.insert(expected.end(), {"Hud.updateShurikens", "Shuriken.setDamage", "Shuriken.setPosition",
-                                         "Shuriken.setCaster", "Shuriken.cast", "Area.addSpell"});
-        EXPECT_EQ(order, expected);
-        eng::destroy(shuriken);
+struct ThrowSpendsCase {
+    const char *what;
+    float shurikens;
+    float stones;
+    bool facingLeft;
+    bool boss;
+};
+
+const ThrowSpendsCase kThrowSpendsRows[] = {
+    {"facing right", 10, 0, false, false}, {"facing left, four stones", 10, 4, true, false},
+    {"the last one", 1, 0, false, false},  {"in a boss battle", 3, 0, false, true},
+};
+
+using ThrowSpendsRows = RowTest<PlayerWeapons, ThrowSpendsCase>;
+
+TEST_P(ThrowSpendsRows, AThrowSpendsAShurikenAndHandsTheProjectileToTheArea) {
+    const ThrowSpendsCase &c = GetParam();
+    world();
+    Recorder *boss = nullptr;
+    if (c.boss) {
+        area->add_child(makeRecorder("Node", "Boss", &boss));
+        boss->answer("isOnBattle", true);
+        areaRec->answer("getBoss", eng::from_object(boss->owner_as<eng::Node>()));
     }
+    spawn(Vector2(100, kStandY));
+    pl()->shurikens = c.shurikens;
+    pl()->sacredStones = c.stones;
+    if (c.facingLeft) player->call("setFacingRight", false);
+    else player->call("setFacingRight", true);
+    Recorder::log().clear();
+    player->call("castSpell");
+    EXPECT_EQ(pl()->shurikens, c.shurikens - 1);
+    EXPECT_EQ(hud->argsOf("updateShurikens").back()[0], Variant(double(c.shurikens - 1)));
+    EXPECT_EQ(sounds().back(), "Shuriken");
+    ASSERT_EQ(areaRec->count("addSpell"), 1);
+    eng::Node2D *shuriken = eng::to_object_as<eng::Node2D>(areaRec->argsOf("addSpell")[0][0]);
+    ASSERT_NE(shuriken, nullptr);
+    Recorder *spell = recorderOf(shuriken);
+    EXPECT_TRUE(shuriken->get_meta("group") == Variant(String("spell")));
+    EXPECT_EQ(float(spell->argsOf("setDamage")[0][0]), float(c.stones * 0.25 + 0.5));
+    Vector2 facing = c.facingLeft ? Vector2(-1, 1) : Vector2(1, 1);
+    EXPECT_EQ(Vector2(spell->argsOf("setPosition")[0][0]), Vector2(100, kStandY) + Vector2(6, -1) * facing);
+    EXPECT_EQ(String(spell->argsOf("setCaster")[0][0]), String(player->get_path()));
+    EXPECT_EQ(shuriken->get_scale(), facing);
+    EXPECT_EQ(spell->count("cast"), 1);
+    // The boss hears of it first, then the count drops; the projectile is set up, cast, handed over.
+    std::vector<std::string> order;
+    for (const std::string &e : Recorder::log())
+        if (e != "SamplePlayer2D.play") order.push_back(e);
+    std::vector<std::string> expected = {"Area.getBoss"};
+    if (c.boss) expected.insert(expected.end(), {"Boss.isOnBattle", "Boss.onShurikenUsed"});
+    expected.insert(expected.end(), {"Hud.updateShurikens", "Shuriken.setDamage", "Shuriken.setPosition",
+                                     "Shuriken.setCaster", "Shuriken.cast", "Area.addSpell"});
+    EXPECT_EQ(order, expected);
+    eng::destroy(shuriken);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerWeapons, ThrowSpendsRows, ::testing::ValuesIn(kThrowSpendsRows), ByWhat());
 
 TEST_F(PlayerWeapons, NoThrowWithoutShurikensAndNoProjectileKeptWithoutAnArea) {
     world();
