@@ -63,36 +63,38 @@ TEST_F(SamplePlayerTest, PlaysItsChildPlayersByExactNameFromTheStart) {
     EXPECT_EQ(eng::Log::lines().size(), 1u);
 }
 
-TEST_F(SamplePlayerTest, PositionalSoundsReachAcrossTheScaledScreenUnlessTheAreaIsSmall) {
-    struct Case {
-        const char *what;
-        double scale;
-        bool withArea;
-        bool noMiniMap;
-        float sceneMaxDistance;
-        double attenuation;
-        double maxDistance;
-    };
-    const Case cases[] = {
-        {"scale 2, an area with a mini-map", 2, true, false, 2000, 2, 960},
-        {"scale 2, no area", 2, false, false, 2000, 2, 960},
-        {"scale 1", 1, true, false, 2000, 2, 480},
-        {"an area without a mini-map", 2, true, true, 1234, 0, 1234},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        addWorld(c.scale, c.withArea ? "" : "area");
-        services.loader->call("setBaseSize", 480.0, 270.0);
-        areaRec->answer("isDisableMiniMap", c.noMiniMap);
-        eng::Node *sp = sounds(c.sceneMaxDistance);
-        area->add_child(sp);
-        EXPECT_EQ(coin(sp)->get_attenuation(), c.attenuation);
-        EXPECT_EQ(coin(sp)->get_max_distance(), c.maxDistance);
-        EXPECT_EQ(areaRec->count("isDisableMiniMap"), c.withArea ? 1 : 0);
-    }
+struct PositionalSoundsCase {
+    const char *what;
+    double scale;
+    bool withArea;
+    bool noMiniMap;
+    float sceneMaxDistance;
+    double attenuation;
+    double maxDistance;
+};
+
+const PositionalSoundsCase kPositionalSoundsRows[] = {
+    {"scale 2, an area with a mini-map", 2, true, false, 2000, 2, 960},
+    {"scale 2, no area", 2, false, false, 2000, 2, 960},
+    {"scale 1", 1, true, false, 2000, 2, 480},
+    {"an area without a mini-map", 2, true, true, 1234, 0, 1234},
+};
+
+using PositionalSoundsRows = RowTest<SamplePlayerTest, PositionalSoundsCase>;
+
+TEST_P(PositionalSoundsRows, PositionalSoundsReachAcrossTheScaledScreenUnlessTheAreaIsSmall) {
+    const PositionalSoundsCase &c = GetParam();
+    addWorld(c.scale, c.withArea ? "" : "area");
+    services.loader->call("setBaseSize", 480.0, 270.0);
+    areaRec->answer("isDisableMiniMap", c.noMiniMap);
+    eng::Node *sp = sounds(c.sceneMaxDistance);
+    area->add_child(sp);
+    EXPECT_EQ(coin(sp)->get_attenuation(), c.attenuation);
+    EXPECT_EQ(coin(sp)->get_max_distance(), c.maxDistance);
+    EXPECT_EQ(areaRec->count("isDisableMiniMap"), c.withArea ? 1 : 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(SamplePlayerTest, PositionalSoundsRows, ::testing::ValuesIn(kPositionalSoundsRows), ByWhat());
 
 TEST_F(SamplePlayerTest, WithoutTheLoaderItKnowsNoSounds) {
     addWorld(1.0, "loader");
