@@ -88,73 +88,77 @@ protected:
 
 } // namespace
 
-TEST_F(SwingObjects, TheMovingPartSwingsOnTheSinePathOneSwingEveryCycle) {
-    struct Case {
-        const char *what;
-        Vector2 motion;
-        float cycle;
-        bool setCycle;
-        int frames;
-        Vector2 expected;
-    };
-    const Case cases[] = {
-        {"a quarter swing", Vector2(0, 32), 2, true, 32, Vector2(0, 32)},
-        {"three quarters", Vector2(0, 32), 2, true, 96, Vector2(0, -32)},
-        {"a whole swing", Vector2(0, 32), 2, true, 128, Vector2(0, 0)},
-        {"the default cycle is a second", Vector2(20, 0), 0, false, 16, Vector2(20, 0)},
-        {"a negative cycle swings the other way", Vector2(20, 0), -1, true, 16, Vector2(-20, 0)},
-        {"no motion", Vector2(0, 0), 2, true, 32, Vector2(0, 0)},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        addWorld();
-        SwingKit kit;
-        kit.motion = c.motion;
-        kit.cycle = c.cycle;
-        kit.setCycle = c.setCycle;
-        eng::Node2D *p = addSwing(kit);
-        eng::Node2D *child = moving(p);
-        child->set_rotation(1); // the swing owns the whole transform
-        child->set_scale(Vector2(2, 2));
-        step(c.frames);
-        EXPECT_NEAR(child->get_position().x, c.expected.x, 1e-3);
-        EXPECT_NEAR(child->get_position().y, c.expected.y, 1e-3);
-        EXPECT_EQ(child->get_rotation(), 0);
-        EXPECT_EQ(child->get_scale(), Vector2(1, 1));
-        EXPECT_EQ(Vector2(p->call("getPosition")), Vector2(100, 100) + child->get_position());
-    }
+struct MovingPartCase {
+    const char *what;
+    Vector2 motion;
+    float cycle;
+    bool setCycle;
+    int frames;
+    Vector2 expected;
+};
+
+const MovingPartCase kMovingPartRows[] = {
+    {"a quarter swing", Vector2(0, 32), 2, true, 32, Vector2(0, 32)},
+    {"three quarters", Vector2(0, 32), 2, true, 96, Vector2(0, -32)},
+    {"a whole swing", Vector2(0, 32), 2, true, 128, Vector2(0, 0)},
+    {"the default cycle is a second", Vector2(20, 0), 0, false, 16, Vector2(20, 0)},
+    {"a negative cycle swings the other way", Vector2(20, 0), -1, true, 16, Vector2(-20, 0)},
+    {"no motion", Vector2(0, 0), 2, true, 32, Vector2(0, 0)},
+};
+
+using MovingPartRows = RowTest<SwingObjects, MovingPartCase>;
+
+TEST_P(MovingPartRows, TheMovingPartSwingsOnTheSinePathOneSwingEveryCycle) {
+    const MovingPartCase &c = GetParam();
+    addWorld();
+    SwingKit kit;
+    kit.motion = c.motion;
+    kit.cycle = c.cycle;
+    kit.setCycle = c.setCycle;
+    eng::Node2D *p = addSwing(kit);
+    eng::Node2D *child = moving(p);
+    child->set_rotation(1); // the swing owns the whole transform
+    child->set_scale(Vector2(2, 2));
+    step(c.frames);
+    EXPECT_NEAR(child->get_position().x, c.expected.x, 1e-3);
+    EXPECT_NEAR(child->get_position().y, c.expected.y, 1e-3);
+    EXPECT_EQ(child->get_rotation(), 0);
+    EXPECT_EQ(child->get_scale(), Vector2(1, 1));
+    EXPECT_EQ(Vector2(p->call("getPosition")), Vector2(100, 100) + child->get_position());
 }
 
-TEST_F(SwingObjects, ACycleOfNothingOrNotANumberLeavesThePartAndTheRecordAlone) {
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    for (float cycle : {0.0f, -0.0f, nan, inf, -inf}) {
-        SCOPED_TRACE(cycle);
-        TearDown();
-        SetUp();
-        addWorld();
-        SwingKit kit;
-        kit.cycle = cycle;
-        eng::Node2D *p = addSwing(kit);
-        eng::Node2D *child = moving(p);
-        child->set_position(Vector2(3, 4));
-        step(8);
-        EXPECT_EQ(child->get_position(), Vector2(3, 4));
-        p->call("saveData");
-        Dictionary saved = record("cave_Platform1");
-        EXPECT_EQ(double(saved["position_x"]), 3);
-        EXPECT_EQ(double(saved["position_y"]), 4);
-        EXPECT_EQ(double(saved["accum"]), 0);
-        // Neither does a delta that is not a number; a sound cycle then swings from where it was.
-        p->call("setCycle", 2.0);
-        p->call("_physics_process", double(nan));
-        p->call("_physics_process", double(inf));
-        EXPECT_EQ(child->get_position(), Vector2(3, 4));
-        step(32);
-        EXPECT_NEAR(child->get_position().y, 32, 1e-3);
-    }
+INSTANTIATE_TEST_SUITE_P(SwingObjects, MovingPartRows, ::testing::ValuesIn(kMovingPartRows), ByWhat());
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+
+using CycleOfCases = RowTest<SwingObjects, float>;
+
+TEST_P(CycleOfCases, ACycleOfNothingOrNotANumberLeavesThePartAndTheRecordAlone) {
+    float cycle = GetParam();
+    addWorld();
+    SwingKit kit;
+    kit.cycle = cycle;
+    eng::Node2D *p = addSwing(kit);
+    eng::Node2D *child = moving(p);
+    child->set_position(Vector2(3, 4));
+    step(8);
+    EXPECT_EQ(child->get_position(), Vector2(3, 4));
+    p->call("saveData");
+    Dictionary saved = record("cave_Platform1");
+    EXPECT_EQ(double(saved["position_x"]), 3);
+    EXPECT_EQ(double(saved["position_y"]), 4);
+    EXPECT_EQ(double(saved["accum"]), 0);
+    // Neither does a delta that is not a number; a sound cycle then swings from where it was.
+    p->call("setCycle", 2.0);
+    p->call("_physics_process", double(kNaN));
+    p->call("_physics_process", double(kInf));
+    EXPECT_EQ(child->get_position(), Vector2(3, 4));
+    step(32);
+    EXPECT_NEAR(child->get_position().y, 32, 1e-3);
 }
+
+INSTANTIATE_TEST_SUITE_P(SwingObjects, CycleOfCases, ::testing::Values(0.0f, -0.0f, kNaN, kInf, -kInf),
+                         [](const auto &info) { return testName(info.param); });
 
 TEST_F(SwingObjects, TheSwingGoesOnFromTheSavedPhaseWhenTheAreaIsBuiltAgain) {
     addWorld();
@@ -176,102 +180,107 @@ TEST_F(SwingObjects, TheSwingGoesOnFromTheSavedPhaseWhenTheAreaIsBuiltAgain) {
     EXPECT_EQ(String(again->get_meta("type")), String("platform"));
 }
 
-TEST_F(SwingObjects, ARecordOfTheWrongShapeIsReadOnlyWhereItHoldsFiniteNumbers) {
-    struct Case {
-        const char *what;
-        Variant stored;
-        Vector2 position; // before the first frame; the scene put the part at (5, 6)
-        float phase;
-    };
-    auto rec = [](Variant x, Variant y, Variant accum) {
-        Dictionary d;
-        d["position_x"] = x;
-        d["position_y"] = y;
-        d["accum"] = accum;
-        return Variant(d);
-    };
-    const double nan = std::nan("");
-    const Case cases[] = {
-        {"saved at phase 1.2", rec(1.5, -2.0, 1.2), Vector2(1.5, -2), 1.2f},
-        {"whole numbers", rec(int64_t(7), int64_t(8), int64_t(1)), Vector2(7, 8), 1},
-        {"not a dictionary", Variant("1.2"), Vector2(5, 6), 0},
-        {"strings for numbers", rec("1", "2", "1.2"), Vector2(5, 6), 0},
-        {"not numbers", rec(nan, INFINITY, nan), Vector2(5, 6), 0},
-        {"keys missing", Variant(Dictionary()), Vector2(5, 6), 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        addWorld();
-        services.data->call("setGameData", "cave_Platform1", c.stored);
-        auto *obj = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform1", "Platform"));
-        obj->set("motion", Vector2(0, 32));
-        obj->set("cycle", 2.0);
-        auto *child = dynamic_cast<eng::Node2D *>(makeNode("RigidBody2D", "Platform"));
-        child->set("mode", 3);
-        child->set_position(Vector2(5, 6));
-        obj->add_child(child);
-        area->add_child(obj);
-        EXPECT_EQ(child->get_position(), c.position);
+// A swing's saved record.
+Variant rec(Variant x, Variant y, Variant accum) {
+    Dictionary d;
+    d["position_x"] = x;
+    d["position_y"] = y;
+    d["accum"] = accum;
+    return Variant(d);
+}
+
+struct RecordOfCase {
+    const char *what;
+    Variant stored;
+    Vector2 position; // before the first frame; the scene put the part at (5, 6)
+    float phase;
+};
+
+const RecordOfCase kRecordOfRows[] = {
+    {"saved at phase 1.2", rec(1.5, -2.0, 1.2), Vector2(1.5, -2), 1.2f},
+    {"whole numbers", rec(int64_t(7), int64_t(8), int64_t(1)), Vector2(7, 8), 1},
+    {"not a dictionary", Variant("1.2"), Vector2(5, 6), 0},
+    {"strings for numbers", rec("1", "2", "1.2"), Vector2(5, 6), 0},
+    {"not numbers", rec(std::nan(""), INFINITY, std::nan("")), Vector2(5, 6), 0},
+    {"keys missing", Variant(Dictionary()), Vector2(5, 6), 0},
+};
+
+using RecordOfRows = RowTest<SwingObjects, RecordOfCase>;
+
+TEST_P(RecordOfRows, ARecordOfTheWrongShapeIsReadOnlyWhereItHoldsFiniteNumbers) {
+    const RecordOfCase &c = GetParam();
+    addWorld();
+    services.data->call("setGameData", "cave_Platform1", c.stored);
+    auto *obj = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Platform1", "Platform"));
+    obj->set("motion", Vector2(0, 32));
+    obj->set("cycle", 2.0);
+    auto *child = dynamic_cast<eng::Node2D *>(makeNode("RigidBody2D", "Platform"));
+    child->set("mode", 3);
+    child->set_position(Vector2(5, 6));
+    obj->add_child(child);
+    area->add_child(obj);
+    EXPECT_EQ(child->get_position(), c.position);
+    step();
+    EXPECT_NEAR(child->get_position().y, 32 * std::sin(c.phase + kDt * M_PI), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(SwingObjects, RecordOfRows, ::testing::ValuesIn(kRecordOfRows), ByWhat());
+
+using WithoutMovingCases = RowTest<SwingObjects, const char *>;
+
+TEST_P(WithoutMovingCases, WithoutItsMovingPartTheObjectIsInertAndSilent) {
+    const char *cls = GetParam();
+    addWorld();
+    MarkCapture marks;
+    SwingKit kit;
+    kit.cls = cls;
+    kit.movingChild = false;
+    eng::Node2D *p = addSwing(kit);
+    step(8);
+    EXPECT_EQ(Vector2(p->call("getPosition")), Vector2(100, 100));
+    p->call("saveData");
+    EXPECT_FALSE(bool(services.data->call("hasGameData", "cave_Platform1")));
+    EXPECT_EQ(marks.take(), "") << cls;
+}
+
+INSTANTIATE_TEST_SUITE_P(SwingObjects, WithoutMovingCases, ::testing::Values("Platform", "SpikeTrap"),
+                         [](const auto &info) { return testName(info.param); });
+
+using PlayerIsCases = RowTest<SwingObjects, double>;
+
+TEST_P(PlayerIsCases, ThePlayerIsCarriedAlongThePathThroughThePhysicsStep) {
+    double scale = GetParam();
+    addWorld(scale);
+    SwingKit kit;
+    kit.motion = Vector2(40, 0);
+    kit.cycle = 4;
+    eng::Node2D *p = addSwing(kit);
+    eng::Node2D *player = addBody("Player", Vector2(100, 80)); // falls onto the platform
+    areaRec->answer("getPlayer", eng::from_object(player));
+    step(40);
+    ASSERT_TRUE(bool(player->call("isOnPlatform")));
+    EXPECT_EQ(eng::to_object(player->call("getPlatform")), moving(p));
+    // The body moves by the platform's velocity of the last step: each frame it makes the move
+    // the platform made the frame before.
+    float platformX = float(Vector2(p->call("getPosition")).x), lastMove = NAN;
+    for (int frame = 0; frame < 256; ++frame) {
+        float playerX = pos(player).x;
         step();
-        EXPECT_NEAR(child->get_position().y, 32 * std::sin(c.phase + kDt * M_PI), 1e-3);
+        Vector2 at = p->call("getPosition");
+        ASSERT_NEAR(pos(player).y, at.y - 10, 1e-3) << "frame " << frame;
+        if (frame > 0) ASSERT_NEAR(pos(player).x - playerX, lastMove, 1e-3) << "frame " << frame;
+        lastMove = at.x - platformX;
+        platformX = at.x;
     }
+    // Off the platform's area (a teleport sideways), the carry ends and the player falls.
+    player->set_position(Vector2(300, 90));
+    step(3);
+    EXPECT_FALSE(bool(player->call("isOnPlatform")));
+    EXPECT_GT(pos(player).y, 90);
 }
 
-TEST_F(SwingObjects, WithoutItsMovingPartTheObjectIsInertAndSilent) {
-    for (const char *cls : {"Platform", "SpikeTrap"}) {
-        SCOPED_TRACE(cls);
-        TearDown();
-        SetUp();
-        addWorld();
-        MarkCapture marks;
-        SwingKit kit;
-        kit.cls = cls;
-        kit.movingChild = false;
-        eng::Node2D *p = addSwing(kit);
-        step(8);
-        EXPECT_EQ(Vector2(p->call("getPosition")), Vector2(100, 100));
-        p->call("saveData");
-        EXPECT_FALSE(bool(services.data->call("hasGameData", "cave_Platform1")));
-        EXPECT_EQ(marks.take(), "") << cls;
-    }
-}
-
-TEST_F(SwingObjects, ThePlayerIsCarriedAlongThePathThroughThePhysicsStep) {
-    for (double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
-        TearDown();
-        SetUp();
-        addWorld(scale);
-        SwingKit kit;
-        kit.motion = Vector2(40, 0);
-        kit.cycle = 4;
-        eng::Node2D *p = addSwing(kit);
-        eng::Node2D *player = addBody("Player", Vector2(100, 80)); // falls onto the platform
-        areaRec->answer("getPlayer", eng::from_object(player));
-        step(40);
-        ASSERT_TRUE(bool(player->call("isOnPlatform")));
-        EXPECT_EQ(eng::to_object(player->call("getPlatform")), moving(p));
-        // The body moves by the platform's velocity of the last step: each frame it makes the move
-        // the platform made the frame before.
-        float platformX = float(Vector2(p->call("getPosition")).x), lastMove = NAN;
-        for (int frame = 0; frame < 256; ++frame) {
-            float playerX = pos(player).x;
-            step();
-            Vector2 at = p->call("getPosition");
-            ASSERT_NEAR(pos(player).y, at.y - 10, 1e-3) << "frame " << frame;
-            if (frame > 0) ASSERT_NEAR(pos(player).x - playerX, lastMove, 1e-3) << "frame " << frame;
-            lastMove = at.x - platformX;
-            platformX = at.x;
-        }
-        // Off the platform's area (a teleport sideways), the carry ends and the player falls.
-        player->set_position(Vector2(300, 90));
-        step(3);
-        EXPECT_FALSE(bool(player->call("isOnPlatform")));
-        EXPECT_GT(pos(player).y, 90);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(SwingObjects, PlayerIsCases, ::testing::Values(1.0, 2.0),
+                         [](const auto &info) { return testName(info.param); });
 
 TEST_F(SwingObjects, OnlyTheBodyNamedPlayerIsCarriedAndAnyExitEndsTheCarry) {
     addWorld();
@@ -311,45 +320,47 @@ TEST_F(SwingObjects, OnlyTheBodyNamedPlayerIsCarriedAndAnyExitEndsTheCarry) {
     EXPECT_EQ(eng::to_object(player->argsOf("setPlatform")[1][0]), moving(pb));
 }
 
-TEST_F(SwingObjects, SpikesThrowBackOnlyLivingUnitsJudgedByName) {
-    struct Case {
-        const char *what;
-        bool hasIsUnit;
-        Variant isUnit, isAlive;
-        bool hit;
-    };
-    const Case cases[] = {
-        {"a living unit", true, true, true, true},
-        {"a dead unit", true, true, false, false},
-        {"not a unit", true, false, true, false},
-        {"no isUnit at all", false, true, true, false},
-        {"answers of the wrong kind", true, Variant(), Variant(), false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        addWorld();
-        SwingKit kit;
-        kit.cls = "SpikeTrap";
-        kit.name = "Trap";
-        kit.motion = Vector2(0, 0);
-        eng::Node2D *trap = addSwing(kit);
-        Recorder *body = nullptr;
-        eng::Node *b = makeRecorder("KinematicBody2D", "Guard", &body);
-        if (!c.hasIsUnit) body->only({"isAlive", "hitThrowBackPos"});
-        body->answer("isUnit", c.isUnit);
-        body->answer("isAlive", c.isAlive);
-        root()->add_child(b);
-        trap->call("_onDamageArea_bodyEnter", eng::from_object(b));
-        ASSERT_EQ(body->count("hitThrowBackPos"), c.hit ? 1 : 0);
-        if (!c.hit) continue;
-        const auto &args = body->argsOf("hitThrowBackPos")[0];
-        EXPECT_EQ(args[0].get_type(), Variant::INT);
-        EXPECT_EQ(int(args[0]), 1);
-        EXPECT_EQ(Vector2(args[1]), moving(trap, "SpikeTrap")->get_global_position());
-    }
+struct SpikesThrowCase {
+    const char *what;
+    bool hasIsUnit;
+    Variant isUnit, isAlive;
+    bool hit;
+};
+
+const SpikesThrowCase kSpikesThrowRows[] = {
+    {"a living unit", true, true, true, true},
+    {"a dead unit", true, true, false, false},
+    {"not a unit", true, false, true, false},
+    {"no isUnit at all", false, true, true, false},
+    {"answers of the wrong kind", true, Variant(), Variant(), false},
+};
+
+using SpikesThrowRows = RowTest<SwingObjects, SpikesThrowCase>;
+
+TEST_P(SpikesThrowRows, SpikesThrowBackOnlyLivingUnitsJudgedByName) {
+    const SpikesThrowCase &c = GetParam();
+    addWorld();
+    SwingKit kit;
+    kit.cls = "SpikeTrap";
+    kit.name = "Trap";
+    kit.motion = Vector2(0, 0);
+    eng::Node2D *trap = addSwing(kit);
+    Recorder *body = nullptr;
+    eng::Node *b = makeRecorder("KinematicBody2D", "Guard", &body);
+    if (!c.hasIsUnit) body->only({"isAlive", "hitThrowBackPos"});
+    body->answer("isUnit", c.isUnit);
+    body->answer("isAlive", c.isAlive);
+    root()->add_child(b);
+    trap->call("_onDamageArea_bodyEnter", eng::from_object(b));
+    ASSERT_EQ(body->count("hitThrowBackPos"), c.hit ? 1 : 0);
+    if (!c.hit) return;
+    const auto &args = body->argsOf("hitThrowBackPos")[0];
+    EXPECT_EQ(args[0].get_type(), Variant::INT);
+    EXPECT_EQ(int(args[0]), 1);
+    EXPECT_EQ(Vector2(args[1]), moving(trap, "SpikeTrap")->get_global_position());
 }
+
+INSTANTIATE_TEST_SUITE_P(SwingObjects, SpikesThrowRows, ::testing::ValuesIn(kSpikesThrowRows), ByWhat());
 
 TEST_F(SwingObjects, SwingingSpikesHitAUnitTheyReachThroughThePhysicsStep) {
     addWorld(2.0);
