@@ -270,45 +270,47 @@ TEST_F(TrapProjectiles, TheBurstStateIsSavedAndReadBackOnlyWhenAsked) {
     }
 }
 
-TEST_F(TrapProjectiles, ATrapWhoseReadyStoppedOrThatStandsInNoAreaMakesNoArrow) {
-    struct Row {
-        const char *what;
-        bool castPosition, soundPlayer, arrowScene, area;
-        const char *marks;
-    };
-    const Row rows[] = {
-        {"no cast position", false, true, true, true, "!spellCastPosition"},
-        {"no sound player", true, false, true, true, "!samplePlayer"},
-        {"no arrow scene", true, true, false, true, "!spell.is_valid()"},
-        {"no area", true, true, true, false, "!spawn"},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.what);
-        TearDown();
-        SetUp();
-        if (!r.arrowScene) eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/units");
-        addServices();
-        TrapKit kit;
-        kit.castPosition = r.castPosition;
-        kit.soundPlayer = r.soundPlayer;
-        eng::Node2D *trap = nullptr;
-        MarkCapture marks;
-        if (r.area) {
-            eng::Node2D *l = makeLevel(LevelSpec{});
-            trap = arrowTrap(l->get_node(NodePath("Objects")), kit);
-            enterLevel(l);
-        } else {
-            trap = arrowTrap(root(), kit);
-        }
-        std::string m = marks.take();
-        EXPECT_NE(m.find(r.marks), std::string::npos) << m;
-        step(200, 1.0 / 64);
-        trap->call("doCast");
-        trap->call("castSpell");
-        step(20, 1.0 / 64);
-        EXPECT_EQ(made("Arrow"), 0);
+struct TrapWhoseRow {
+    const char *what;
+    bool castPosition, soundPlayer, arrowScene, area;
+    const char *marks;
+};
+
+const TrapWhoseRow kTrapWhoseRows[] = {
+    {"no cast position", false, true, true, true, "!spellCastPosition"},
+    {"no sound player", true, false, true, true, "!samplePlayer"},
+    {"no arrow scene", true, true, false, true, "!spell.is_valid()"},
+    {"no area", true, true, true, false, "!spawn"},
+};
+
+using TrapWhoseRows = RowTest<TrapProjectiles, TrapWhoseRow>;
+
+TEST_P(TrapWhoseRows, ATrapWhoseReadyStoppedOrThatStandsInNoAreaMakesNoArrow) {
+    const TrapWhoseRow &r = GetParam();
+    if (!r.arrowScene) eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/units");
+    addServices();
+    TrapKit kit;
+    kit.castPosition = r.castPosition;
+    kit.soundPlayer = r.soundPlayer;
+    eng::Node2D *trap = nullptr;
+    MarkCapture marks;
+    if (r.area) {
+        eng::Node2D *l = makeLevel(LevelSpec{});
+        trap = arrowTrap(l->get_node(NodePath("Objects")), kit);
+        enterLevel(l);
+    } else {
+        trap = arrowTrap(root(), kit);
     }
+    std::string m = marks.take();
+    EXPECT_NE(m.find(r.marks), std::string::npos) << m;
+    step(200, 1.0 / 64);
+    trap->call("doCast");
+    trap->call("castSpell");
+    step(20, 1.0 / 64);
+    EXPECT_EQ(made("Arrow"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TrapProjectiles, TrapWhoseRows, ::testing::ValuesIn(kTrapWhoseRows), ByWhat());
 
 TEST_F(TrapProjectiles, AnArrowTheAreaDoesNotTakeIsFreedNotLeftBehind) {
     addServices();
@@ -533,35 +535,37 @@ TEST_F(TrapProjectiles, AMineSavedAsUsedStaysInvisibleAndStillWhenBuiltAgain) {
     }
 }
 
-TEST_F(TrapProjectiles, AMineWhoseReadyStoppedOrThatStandsInNoAreaMakesNoSpike) {
-    struct Row {
-        const char *what;
-        bool area;
-        bool brokenAnimPlayer;
+struct MineWhoseRow {
+    const char *what;
+    bool area;
+    bool brokenAnimPlayer;
+};
+
+const MineWhoseRow kMineWhoseRows[] = {{"no area", false, false}, {"not an animation player", true, true}};
+
+using MineWhoseRows = RowTest<TrapProjectiles, MineWhoseRow>;
+
+TEST_P(MineWhoseRows, AMineWhoseReadyStoppedOrThatStandsInNoAreaMakesNoSpike) {
+    const MineWhoseRow &r = GetParam();
+    addServices();
+    eng::Node2D *mine = nullptr;
+    MarkCapture marks;
+    auto build = [&](eng::Node *parent) {
+        mine = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Mine1", "SeaMine"));
+        if (r.brokenAnimPlayer) mine->add_child(makeNode("Node", "AnimationPlayer"));
+        parent->add_child(mine);
     };
-    const Row rows[] = {{"no area", false, false}, {"not an animation player", true, true}};
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.what);
-        TearDown();
-        SetUp();
-        addServices();
-        eng::Node2D *mine = nullptr;
-        MarkCapture marks;
-        auto build = [&](eng::Node *parent) {
-            mine = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Mine1", "SeaMine"));
-            if (r.brokenAnimPlayer) mine->add_child(makeNode("Node", "AnimationPlayer"));
-            parent->add_child(mine);
-        };
-        if (r.area) {
-            eng::Node2D *l = makeLevel(LevelSpec{});
-            build(l->get_node(NodePath("Objects")));
-            enterLevel(l);
-        } else {
-            build(root());
-        }
-        marks.take();
-        mine->call("explode");
-        EXPECT_TRUE(bool(mine->call("isUsed")));
-        EXPECT_EQ(made("MineSpike"), 0);
+    if (r.area) {
+        eng::Node2D *l = makeLevel(LevelSpec{});
+        build(l->get_node(NodePath("Objects")));
+        enterLevel(l);
+    } else {
+        build(root());
     }
+    marks.take();
+    mine->call("explode");
+    EXPECT_TRUE(bool(mine->call("isUsed")));
+    EXPECT_EQ(made("MineSpike"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(TrapProjectiles, MineWhoseRows, ::testing::ValuesIn(kMineWhoseRows), ByWhat());
