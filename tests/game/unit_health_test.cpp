@@ -53,27 +53,33 @@ protected:
 
 } // namespace
 
-TEST_F(UnitHealth, ArmourTakesItsShareOfEveryHit) {
-    struct Case {
-        float armor, damage, taken;
-    };
-    const Case cases[] = {
-        {0.25f, 4, 3}, {1, 5, 0}, {1.5f, 5, 0}, {-0.5f, 4, 6}, {0, -3, 0}, {0, 0, 0}, {0, std::nanf(""), 0},
-        // The share is worked out in double precision: in single precision 0.9 × 3 comes to 2.6999998.
-        {0.1f, 0.3f, 0.27f}, {0.1f, 3, 2.7f}, {0.15f, 7, 5.9499998f},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::to_string(c.armor) + " x " + std::to_string(c.damage));
-        TearDown();
-        SetUp();
-        UnitKit kit;
-        kit.properties = {{"armor", c.armor}};
-        eng::Node2D *n = unit(kit);
-        EXPECT_EQ(float(n->call("forceHit", c.damage, Variant())), c.taken);
-        EXPECT_EQ(float(n->call("getHealth")), 100 - c.taken);
-        EXPECT_EQ(unitOf(n)->hitTimer > 0, c.taken > 0);
-    }
+struct ArmourTakesCase {
+    float armor, damage, taken;
+};
+
+const ArmourTakesCase kArmourTakesRows[] = {
+    {0.25f, 4, 3}, {1, 5, 0}, {1.5f, 5, 0}, {-0.5f, 4, 6}, {0, -3, 0}, {0, 0, 0}, {0, std::nanf(""), 0},
+    // The share is worked out in double precision: in single precision 0.9 × 3 comes to 2.6999998.
+    {0.1f, 0.3f, 0.27f}, {0.1f, 3, 2.7f}, {0.15f, 7, 5.9499998f},
+};
+
+using ArmourTakesRows = RowTest<UnitHealth, ArmourTakesCase>;
+
+TEST_P(ArmourTakesRows, ArmourTakesItsShareOfEveryHit) {
+    const ArmourTakesCase &c = GetParam();
+    UnitKit kit;
+    kit.properties = {{"armor", c.armor}};
+    eng::Node2D *n = unit(kit);
+    EXPECT_EQ(float(n->call("forceHit", c.damage, Variant())), c.taken);
+    EXPECT_EQ(float(n->call("getHealth")), 100 - c.taken);
+    EXPECT_EQ(unitOf(n)->hitTimer > 0, c.taken > 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitHealth, ArmourTakesRows, ::testing::ValuesIn(kArmourTakesRows),
+                         [](const ::testing::TestParamInfo<ArmourTakesCase> &info) {
+                             const ArmourTakesCase &c = info.param;
+                             return testName(std::to_string(c.armor) + " x " + std::to_string(c.damage));
+                         });
 
 TEST_F(UnitHealth, NoHitLandsOnAnInvulnerableSpawningOrDeadUnit) {
     const char *states[] = {"invulnerable", "spawning", "dead"};
@@ -211,52 +217,54 @@ TEST_F(UnitHealth, KnockBackPushesAwayWithTheScaledForces) {
     EXPECT_EQ(u->velocity, Vector2(9, 9));
 }
 
-TEST_F(UnitHealth, OnlyAHitByThePlayerCountsAsKilledByThePlayer) {
-    struct Case {
-        const char *what;
-        int attacker; // 0 none, 1 the player, 2 another unit, 3 freed, 4 outside the tree
-        bool throwBackAfter;
-        bool killedByPlayer;
-    };
-    const Case cases[] = {
-        {"the player", 1, false, true},
-        {"another unit", 2, false, false},
-        {"no attacker", 0, false, false},
-        {"a freed player", 3, false, false},
-        {"a player outside the tree", 4, false, false},
-        {"a throw-back after the player's hit", 1, true, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        eng::Node2D *n = unit();
-        Recorder *p = player();
-        Recorder *other = nullptr;
-        eng::Node *otherNode = makeRecorder("Node2D", "Other", &other);
-        other->answer("isPlayer", false);
-        area->add_child(otherNode);
-        Variant attacker;
-        if (c.attacker == 1 || c.attacker == 3) attacker = eng::from_object(playerNode(p));
-        if (c.attacker == 2) attacker = eng::from_object(otherNode);
-        eng::Node *loose = nullptr;
-        if (c.attacker == 4) {
-            loose = makeRecorder("Node2D", "Loose");
-            recorderOf(loose)->answer("isPlayer", true);
-            attacker = eng::from_object(loose);
-        }
-        n->call("forceHit", 200.0, attacker);
-        if (c.attacker == 3) eng::destroy(playerNode(p));
-        if (c.throwBackAfter) {
-            n->call("setHealth", 5.0);
-            unitOf(n)->hitTimer = 0;
-            n->call("hitThrowBackForced", 10.0, Vector2(1, 0));
-        }
-        EXPECT_TRUE(bool(n->call("isDead")));
-        EXPECT_EQ(bool(n->call("isKilledByPlayer")), c.killedByPlayer);
-        if (loose) eng::destroy(loose);
+struct OnlyHitCase {
+    const char *what;
+    int attacker; // 0 none, 1 the player, 2 another unit, 3 freed, 4 outside the tree
+    bool throwBackAfter;
+    bool killedByPlayer;
+};
+
+const OnlyHitCase kOnlyHitRows[] = {
+    {"the player", 1, false, true},
+    {"another unit", 2, false, false},
+    {"no attacker", 0, false, false},
+    {"a freed player", 3, false, false},
+    {"a player outside the tree", 4, false, false},
+    {"a throw-back after the player's hit", 1, true, false},
+};
+
+using OnlyHitRows = RowTest<UnitHealth, OnlyHitCase>;
+
+TEST_P(OnlyHitRows, OnlyAHitByThePlayerCountsAsKilledByThePlayer) {
+    const OnlyHitCase &c = GetParam();
+    eng::Node2D *n = unit();
+    Recorder *p = player();
+    Recorder *other = nullptr;
+    eng::Node *otherNode = makeRecorder("Node2D", "Other", &other);
+    other->answer("isPlayer", false);
+    area->add_child(otherNode);
+    Variant attacker;
+    if (c.attacker == 1 || c.attacker == 3) attacker = eng::from_object(playerNode(p));
+    if (c.attacker == 2) attacker = eng::from_object(otherNode);
+    eng::Node *loose = nullptr;
+    if (c.attacker == 4) {
+        loose = makeRecorder("Node2D", "Loose");
+        recorderOf(loose)->answer("isPlayer", true);
+        attacker = eng::from_object(loose);
     }
+    n->call("forceHit", 200.0, attacker);
+    if (c.attacker == 3) eng::destroy(playerNode(p));
+    if (c.throwBackAfter) {
+        n->call("setHealth", 5.0);
+        unitOf(n)->hitTimer = 0;
+        n->call("hitThrowBackForced", 10.0, Vector2(1, 0));
+    }
+    EXPECT_TRUE(bool(n->call("isDead")));
+    EXPECT_EQ(bool(n->call("isKilledByPlayer")), c.killedByPlayer);
+    if (loose) eng::destroy(loose);
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitHealth, OnlyHitRows, ::testing::ValuesIn(kOnlyHitRows), ByWhat());
 
 TEST_F(UnitHealth, AttackingWaitsForTheCooldownAndTheGround) {
     struct Case {
