@@ -81,59 +81,61 @@ TEST(UnitRegistration, TableHoldsTheSettingsAndMethodsInOrder) {
 
 class UnitReady : public UnitTest {};
 
-TEST_F(UnitReady, EachMissingPieceStopsReadinessWithItsMark) {
-    struct Case {
-        const char *what;
-        std::string skipService;
-        bool noRoot;
-        void (*trim)(UnitKit &);
-        bool noBubbleScene;
-        const char *mark; // the sound player's, readied first, then the unit's
-    };
-    const Case cases[] = {
-        {"no root object yet", "", true, nullptr, false, "!loader!achievements_core"},
-        {"achievements_core", "achievements_core", false, nullptr, false, "!achievements_core"},
-        {"data", "data", false, nullptr, false, "!data"},
-        {"loader", "loader", false, nullptr, false, "!loader!loader"},
-        {"current area", "area", false, nullptr, false, "!area"},
-        {"sound player", "", false, [](UnitKit &s) { s.samplePlayer = false; }, false, "!samplePlayer"},
-        {"animation player", "", false, [](UnitKit &s) { s.animPlayer = false; }, false, "!animPlayer"},
-        {"sprite", "", false, [](UnitKit &s) { s.sprite = false; }, false, "!sprite"},
-        {"speech-bubble scene", "", false, nullptr, true, "!dialogPop.is_valid()"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        if (c.noRoot) {
-            area = dynamic_cast<eng::Node2D *>(makeRecorder("Node2D", "Area", &areaRec));
-            root()->add_child(area);
-        } else {
-            addWorld(1.0, c.skipService);
-        }
-        if (c.noBubbleScene) eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/world");
-        UnitKit kit;
-        kit.animations = {"Walk", "Spawn"};
-        kit.extraScript = true;
-        kit.properties = {{"baseHP", 40.0}};
-        if (c.trim) c.trim(kit);
-        MarkCapture marks;
-        eng::Node2D *n = addUnit("U", Vector2(10, 10), kit);
-        EXPECT_EQ(marks.take(), c.mark);
-        pelko::Unit *u = unitOf(n);
-        ASSERT_NE(u, nullptr);
-        // The later steps never ran: no health from the scene, no animations seen, no hooks.
-        EXPECT_EQ(u->getHealth(), 100.0f);
-        EXPECT_FALSE(u->hasWalk);
-        EXPECT_FALSE(u->isSpawning());
-        EXPECT_EQ(extraOf(n)->count("onNpcReady"), 0);
-        // The node stays and its frame step keeps running on what it has.
-        MarkCapture stepMarks;
-        step(3);
-        EXPECT_EQ(n->get_parent(), area);
-        stepMarks.take();
+struct MissingPieceCase {
+    const char *what;
+    std::string skipService;
+    bool noRoot;
+    void (*trim)(UnitKit &);
+    bool noBubbleScene;
+    const char *mark; // the sound player's, readied first, then the unit's
+};
+
+const MissingPieceCase kMissingPieceRows[] = {
+    {"no root object yet", "", true, nullptr, false, "!loader!achievements_core"},
+    {"achievements_core", "achievements_core", false, nullptr, false, "!achievements_core"},
+    {"data", "data", false, nullptr, false, "!data"},
+    {"loader", "loader", false, nullptr, false, "!loader!loader"},
+    {"current area", "area", false, nullptr, false, "!area"},
+    {"sound player", "", false, [](UnitKit &s) { s.samplePlayer = false; }, false, "!samplePlayer"},
+    {"animation player", "", false, [](UnitKit &s) { s.animPlayer = false; }, false, "!animPlayer"},
+    {"sprite", "", false, [](UnitKit &s) { s.sprite = false; }, false, "!sprite"},
+    {"speech-bubble scene", "", false, nullptr, true, "!dialogPop.is_valid()"},
+};
+
+using MissingPieceRows = RowTest<UnitReady, MissingPieceCase>;
+
+TEST_P(MissingPieceRows, EachMissingPieceStopsReadinessWithItsMark) {
+    const MissingPieceCase &c = GetParam();
+    if (c.noRoot) {
+        area = dynamic_cast<eng::Node2D *>(makeRecorder("Node2D", "Area", &areaRec));
+        root()->add_child(area);
+    } else {
+        addWorld(1.0, c.skipService);
     }
+    if (c.noBubbleScene) eng::set_resource_root(std::string(PELKO_TEST_FIXTURES) + "/world");
+    UnitKit kit;
+    kit.animations = {"Walk", "Spawn"};
+    kit.extraScript = true;
+    kit.properties = {{"baseHP", 40.0}};
+    if (c.trim) c.trim(kit);
+    MarkCapture marks;
+    eng::Node2D *n = addUnit("U", Vector2(10, 10), kit);
+    EXPECT_EQ(marks.take(), c.mark);
+    pelko::Unit *u = unitOf(n);
+    ASSERT_NE(u, nullptr);
+    // The later steps never ran: no health from the scene, no animations seen, no hooks.
+    EXPECT_EQ(u->getHealth(), 100.0f);
+    EXPECT_FALSE(u->hasWalk);
+    EXPECT_FALSE(u->isSpawning());
+    EXPECT_EQ(extraOf(n)->count("onNpcReady"), 0);
+    // The node stays and its frame step keeps running on what it has.
+    MarkCapture stepMarks;
+    step(3);
+    EXPECT_EQ(n->get_parent(), area);
+    stepMarks.take();
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitReady, MissingPieceRows, ::testing::ValuesIn(kMissingPieceRows), ByWhat());
 
 TEST_F(UnitReady, AReadyUnitTakesItsSettingsAnimationsAndServices) {
     addWorld(2.0);
