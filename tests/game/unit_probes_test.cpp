@@ -96,35 +96,37 @@ TEST_F(UnitProbes, JumpProbesLandOnlyOnTiles) {
     });
 }
 
-TEST_F(UnitProbes, AFlyerChecksItsPathThenStraightAlongItsVerticalMotion) {
-    struct Case {
-        const char *what;
-        float direction;
-        float vy;
-        bool thinBodyBelow;
-        std::vector<std::pair<int, int>> tiles;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"open space", 1, 5, false, {}, true},
-        {"tile on the slanted ray", 1, 5, false, {{6, 3}}, false},
-        {"post straight below", 1, 5, true, {}, false},
-        {"post below while climbing", 1, -5, true, {}, true},
-        {"standing still", 0, 0, true, {}, true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        eng::Node2D *n = world(c.tiles, Kind::Tiles);
-        // A post at x 43.5..44.5, y 28..32: under the centre, clear of the slanted ray.
-        if (c.thinBodyBelow) addBox("Post", Vector2(44, 30), Vector2(0.5f, 2));
-        pelko::Unit *u = unitOf(n);
-        u->setDirection(c.direction);
-        u->velocity.y = c.vy;
-        EXPECT_EQ(bool(n->call("canFlyWithVelocity")), c.expected);
-    }
+struct FlyerChecksCase {
+    const char *what;
+    float direction;
+    float vy;
+    bool thinBodyBelow;
+    std::vector<std::pair<int, int>> tiles;
+    bool expected;
+};
+
+const FlyerChecksCase kFlyerChecksRows[] = {
+    {"open space", 1, 5, false, {}, true},
+    {"tile on the slanted ray", 1, 5, false, {{6, 3}}, false},
+    {"post straight below", 1, 5, true, {}, false},
+    {"post below while climbing", 1, -5, true, {}, true},
+    {"standing still", 0, 0, true, {}, true},
+};
+
+using FlyerChecksRows = RowTest<UnitProbes, FlyerChecksCase>;
+
+TEST_P(FlyerChecksRows, AFlyerChecksItsPathThenStraightAlongItsVerticalMotion) {
+    const FlyerChecksCase &c = GetParam();
+    eng::Node2D *n = world(c.tiles, Kind::Tiles);
+    // A post at x 43.5..44.5, y 28..32: under the centre, clear of the slanted ray.
+    if (c.thinBodyBelow) addBox("Post", Vector2(44, 30), Vector2(0.5f, 2));
+    pelko::Unit *u = unitOf(n);
+    u->setDirection(c.direction);
+    u->velocity.y = c.vy;
+    EXPECT_EQ(bool(n->call("canFlyWithVelocity")), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitProbes, FlyerChecksRows, ::testing::ValuesIn(kFlyerChecksRows), ByWhat());
 
 TEST_F(UnitProbes, RaysSeeOnlyTheirMaskAndNeverTheUnitItself) {
     eng::Node2D *n = world({}, Kind::Tiles);
