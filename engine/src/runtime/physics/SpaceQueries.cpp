@@ -137,7 +137,7 @@ Dictionary PhysicsSpace::intersect_ray(const RayQuery &q) {
         if (v.get_type() == Variant::OBJECT) excluded.push_back(v.object_id());
         else if (v.get_type() == Variant::INT) excluded.push_back(uint64_t(int64_t(v)));
     }
-    auto is_excluded = [&excluded](uint64_t id) {
+    auto is_excluded = [](uint64_t id) {
         return std::find(excluded.begin(), excluded.end(), id) != excluded.end();
     };
 
