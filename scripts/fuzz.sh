@@ -63,8 +63,11 @@ run() {
 
 summary="scene $(run scene_fuzz "$out/scene.log" "$seconds" "$root/tests/fuzz/corpus" -max_len=16384 \
   -dict="$root/tests/fuzz/scene.dict")"
+# The record fuzzer keeps one game running across inputs, so an input's allocations outlive it by
+# design: its per-input leak check is off (the demo's build-and-free cycles run under LeakSanitizer
+# in the test suite).
 for record in $records; do
   summary="$summary, $record $(PELKO_RECORD=$record run record_fuzz "$out/record-$record.log" "$record_seconds" \
-    "$root/tests/fuzz/records/$record" -max_len=4096)"
+    "$root/tests/fuzz/records/$record" -max_len=4096 -len_control=0 -detect_leaks=0)"
 done
 echo "fuzz: no crash (runs: $summary)"

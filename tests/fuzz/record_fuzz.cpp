@@ -17,6 +17,7 @@
 #include "runtime/Plugin.hpp"
 #include "runtime/Script.hpp"
 #include "runtime/VariantText.hpp"
+#include "runtime/resources/PackedScene.hpp"
 #include "runtime/resources/ResourceLoader.hpp"
 #include "runtime/resources/ScriptResources.hpp"
 
@@ -135,6 +136,7 @@ void startGame() {
 struct Record {
     const char *name;
     const char *owner;                                  // the owner's path in the area ("" for the root's nodes)
+    const char *scene;                                  // where a new owner comes from when one was taken (or null)
     std::vector<const char *> spawnsInto;               // containers of the area the owner fills
     std::function<std::vector<String>(eng::Node *)> keys; // the store keys it reads
     std::function<void(eng::Node *, Bytes &)> read;       // puts the values and has the owner read them
@@ -157,24 +159,25 @@ void loadOwn(eng::Node *owner, Bytes &in, const std::vector<String> &keys) {
 
 const std::vector<Record> &records() {
     static const std::vector<Record> list = {
-        {"coin", "Pickups/Coin1", {}, saveNameOf,
+        {"coin", "Pickups/Coin1", "res://scenes/pickups/coin.tscn", {}, saveNameOf,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, saveNameOf(o)); }},
-        {"platform", "Objects/Platform", {}, saveNameOf,
+        {"platform", "Objects/Platform", "res://scenes/objects/platform.tscn", {}, saveNameOf,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, saveNameOf(o)); }},
-        {"spikeTrap", "Objects/SpikeTrap", {}, saveNameOf,
+        {"spikeTrap", "Objects/SpikeTrap", "res://scenes/objects/spike_trap.tscn", {}, saveNameOf,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, saveNameOf(o)); }},
-        {"arrowTrap", "Objects/ArrowTrap", {}, saveNameOf,
+        {"arrowTrap", "Objects/ArrowTrap", "res://scenes/objects/arrow_trap.tscn", {}, saveNameOf,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, saveNameOf(o)); }},
-        {"seaMine", "Objects/SeaMine", {}, saveNameOf,
+        {"seaMine", "Objects/SeaMine", "res://scenes/pickups/sea_mine.tscn", {}, saveNameOf,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, saveNameOf(o)); }},
-        {"enemyController", "Controllers/PatrolSpawn", {"Enemies", "Npcs"}, controllerKey,
+        {"enemyController", "Controllers/PatrolSpawn", nullptr, {"Enemies", "Npcs"}, controllerKey,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, controllerKey(o)); }},
-        {"pickupController", "Controllers/HeartSpawn", {"Pickups"}, controllerKey,
+        {"pickupController", "Controllers/HeartSpawn", nullptr, {"Pickups"}, controllerKey,
          [](eng::Node *o, Bytes &in) { loadOwn(o, in, controllerKey(o)); }},
         // A character's own record comes from its controller's; here it is handed over directly.
-        {"npc", "Npcs/Patroller", {}, [](eng::Node *) { return std::vector<String>{}; },
+        {"npc", "Npcs/Patroller", "res://scenes/enemies/patroller.tscn", {}, [](eng::Node *) { return std::vector<String>{}; },
          [](eng::Node *o, Bytes &in) { o->call("loadData", in.value()); }},
-        {"player", "Player", {},
+        // The camera follows where the record puts the player.
+        {"player", "Player", nullptr, {"CameraController"},
          [](eng::Node *) {
              return std::vector<String>{"player", "position_x", "position_y", "minimap", "playerHp", "mode"};
          },
@@ -182,14 +185,14 @@ const std::vector<Record> &records() {
              setKeys({"player", "position_x", "position_y", "minimap", "playerHp", "mode"}, in);
              o->call("loadData", bool(in.byte() & 1));
          }},
-        {"fog", "", {},
+        {"fog", "", nullptr, {},
          [](eng::Node *) { return std::vector<String>{String(area()->call("getAreaName")) + "_fog"}; },
          [](eng::Node *, Bytes &in) {
              eng::Node *map = node("Root/Map");
              setKeys({String(area()->call("getAreaName")) + "_fog"}, in);
              map->call("loadData");
          }},
-        {"achievements", "", {}, [](eng::Node *) { return std::vector<String>{}; },
+        {"achievements", "", nullptr, {}, [](eng::Node *) { return std::vector<String>{}; },
          [](eng::Node *, Bytes &in) {
              for (const char *name : {"DEMO_VISITED", "COIN_HUNTER", "FIRST_GOLD", "FEARLESS"}) {
                  if (!(in.byte() & 1)) continue;
@@ -310,6 +313,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size) {
     const Record &record = chosenRecord();
     eng::Node *a = area();
     eng::Node *owner = record.owner[0] ? (a ? a->get_node_or_null(NodePath(record.owner)) : nullptr) : a;
+    if (!owner && a && record.scene) { // an earlier input had it taken: a new one in its place
+        std::string path = record.owner;
+        size_t slash = path.rfind('/');
+        eng::Ref<eng::Resource> res = eng::load_resource(record.scene, "PackedScene");
+        auto *scene = dynamic_cast<eng::PackedScene *>(res.ptr());
+        eng::Node *parent = a->get_node_or_null(NodePath(path.substr(0, slash).c_str()));
+        if (eng::Node *n = scene && parent ? scene->instance() : nullptr) {
+            n->set_name(String(path.substr(slash + 1).c_str()));
+            parent->add_child(n);
+            tree->step(1, 1.0 / 64);
+            owner = a->get_node_or_null(NodePath(record.owner));
+        }
+    }
     if (!owner) { // an earlier input had it taken or freed: start again for this one
         startGame();
         a = area();
