@@ -52,32 +52,36 @@ protected:
 
 // ---- start ----
 
-TEST_F(HudDisplayTest, ReadyTakesVersionScaleFpsSettingAndBuildTypeFromTheLoader) {
-    struct Row {
-        bool dev, showFps;
-    };
-    for (Row row : {Row{false, false}, Row{true, true}}) {
-        SCOPED_TRACE(std::string("dev ") + (row.dev ? "on" : "off"));
-        TearDown();
-        SetUp();
-        start(true, [&](eng::Node *) {
-            loaderScript()->setVersion("2.5.1");
-            loaderScript()->setDev(row.dev);
-            loaderScript()->setShowFps(row.showFps, false);
-            loaderScript()->setScale(3);
-        });
-        EXPECT_EQ(text("Version"), "2.5.1");
-        EXPECT_EQ(visible("Fps"), row.showFps);
-        EXPECT_TRUE(loaderScript()->show_fps_saved()); // the setting written back, with true
-        EXPECT_EQ(visible("BuildType"), row.dev);
-        EXPECT_EQ(text("BuildType"), row.dev ? "DEV" : "");
-        EXPECT_EQ(dynamic_cast<eng::CanvasLayer *>(hud)->get_scale(), Vector2(3, 3));
-        loaderScript()->setScale(2); // the screen's resize reaches the display
-        EXPECT_EQ(dynamic_cast<eng::CanvasLayer *>(hud)->get_scale(), Vector2(2, 2));
-        EXPECT_FALSE(bool(at("ContMenu")->call("isActive")));
-    }
+struct ReadyRow {
+    bool dev, showFps;
+};
+
+using ReadyRows = RowTest<HudDisplayTest, ReadyRow>;
+
+TEST_P(ReadyRows, ReadyTakesVersionScaleFpsSettingAndBuildTypeFromTheLoader) {
+    ReadyRow row = GetParam();
+    start(true, [&](eng::Node *) {
+        loaderScript()->setVersion("2.5.1");
+        loaderScript()->setDev(row.dev);
+        loaderScript()->setShowFps(row.showFps, false);
+        loaderScript()->setScale(3);
+    });
+    EXPECT_EQ(text("Version"), "2.5.1");
+    EXPECT_EQ(visible("Fps"), row.showFps);
+    EXPECT_TRUE(loaderScript()->show_fps_saved()); // the setting written back, with true
+    EXPECT_EQ(visible("BuildType"), row.dev);
+    EXPECT_EQ(text("BuildType"), row.dev ? "DEV" : "");
+    EXPECT_EQ(dynamic_cast<eng::CanvasLayer *>(hud)->get_scale(), Vector2(3, 3));
+    loaderScript()->setScale(2); // the screen's resize reaches the display
+    EXPECT_EQ(dynamic_cast<eng::CanvasLayer *>(hud)->get_scale(), Vector2(2, 2));
+    EXPECT_FALSE(bool(at("ContMenu")->call("isActive")));
     EXPECT_TRUE(eng::Log::errors_text().empty()) << eng::Log::errors_text();
 }
+
+INSTANTIATE_TEST_SUITE_P(HudDisplayTest, ReadyRows, ::testing::Values(ReadyRow{false, false}, ReadyRow{true, true}),
+                         [](const ::testing::TestParamInfo<ReadyRow> &info) {
+                             return testName(std::string("dev ") + (info.param.dev ? "on" : "off"));
+                         });
 
 TEST_F(HudDisplayTest, WithoutALoaderTheDisplayStartsAsTheSceneHasIt) {
     MarkCapture marks;

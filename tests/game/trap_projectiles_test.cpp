@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <tuple>
 
 using namespace testing_support;
 
@@ -118,8 +120,6 @@ protected:
         return n;
     }
 };
-
-} // namespace
 
 // ---- arrow traps ----
 
@@ -329,10 +329,24 @@ TEST_F(TrapProjectiles, AnArrowTheAreaDoesNotTakeIsFreedNotLeftBehind) {
 
 // ---- sea mines ----
 
+// The frame deltas the mine's clocks are run at.
+const float kMineDeltas[] = {1.0f / 60, 0.05f, 1.0f / 64};
+std::string fpsName(float dt) { return std::to_string(int(std::lround(1 / dt))) + "fps"; }
+
 class SeaMineTimes : public TrapProjectiles, public ::testing::WithParamInterface<float> {
 protected:
     float dt() const { return GetParam(); }
 };
+
+// A delta and one more choice, each pair on a fresh fixture.
+template <class T>
+class SeaMineTimesAnd : public TrapProjectiles, public ::testing::WithParamInterface<std::tuple<float, T>> {
+protected:
+    float dt() const { return std::get<0>(this->GetParam()); }
+    T choice() const { return std::get<1>(this->GetParam()); }
+};
+using SeaMineSpawning = SeaMineTimesAnd<bool>; // with the spawn animation playing or not
+using SeaMineDrift = SeaMineTimesAnd<float>;   // drifting right (1) or left (-1)
 
 TEST_P(SeaMineTimes, ThePlayerNearHearsABeepEveryHalfSecondUntilTheFuseExplodesTheMine) {
     eng::Node2D *mine = nullptr;
@@ -392,72 +406,74 @@ TEST_P(SeaMineTimes, LeavingStopsTheFuseAndComingBackStartsItAgain) {
     EXPECT_TRUE(bool(mine->call("isUsed")));
 }
 
-TEST_P(SeaMineTimes, TheCountdownExplodesTheMineButNotWhileItsSpawnAnimationPlays) {
-    for (bool spawning : {false, true}) {
-        SCOPED_TRACE(spawning);
-        TearDown();
-        SetUp();
-        eng::Node2D *mine = nullptr;
-        MineKit kit;
-        kit.spawnAnimation = spawning;
-        level([&](eng::Node *objects) { mine = seaMine(objects, kit); });
-        mine->call("setExplodeTime", 3.0);
-        step(framesToRunDown(3.0f, dt()) - 1, dt());
-        EXPECT_FALSE(bool(mine->call("isUsed")));
-        step(1, dt());
-        EXPECT_EQ(bool(mine->call("isUsed")), !spawning);
-    }
+TEST_P(SeaMineSpawning, TheCountdownExplodesTheMineButNotWhileItsSpawnAnimationPlays) {
+    const bool spawning = choice();
+    eng::Node2D *mine = nullptr;
+    MineKit kit;
+    kit.spawnAnimation = spawning;
+    level([&](eng::Node *objects) { mine = seaMine(objects, kit); });
+    mine->call("setExplodeTime", 3.0);
+    step(framesToRunDown(3.0f, dt()) - 1, dt());
+    EXPECT_FALSE(bool(mine->call("isUsed")));
+    step(1, dt());
+    EXPECT_EQ(bool(mine->call("isUsed")), !spawning);
 }
 
-TEST_P(SeaMineTimes, ADriftSpeedsUpTowardItsTargetAndStopsThere) {
-    for (float dir : {1.0f, -1.0f}) {
-        SCOPED_TRACE(dir);
-        TearDown();
-        SetUp();
-        eng::Node2D *mine = nullptr;
-        level([&](eng::Node *objects) { mine = seaMine(objects); });
-        // Distances are taken along the way the mine goes, so both ways read alike.
-        auto along = [&] { return dir * mine->get_position().x; };
-        const float target = dir * (40 + dir * 100); // 100 away on the same height
-        mine->call("startMotion", Vector2(40 + dir * 100, 20));
-        float last = 0, x = along();
-        for (int frame = 0; frame < 2000; ++frame) {
-            step(1, dt());
-            float move = along() - x;
-            EXPECT_GT(move, last) << "frame " << frame;
-            if (move > target - x) break; // the move that was longer than what remained
-            last = move;
-            x = along();
-        }
-        EXPECT_EQ(mine->get_position().y, 20);
-        float end = along();
-        EXPECT_GE(end, target);
-        step(framesToReach(1.0f, dt()), dt());
-        EXPECT_EQ(along(), end) << "stopped";
-
-        // A second drift the same way toward a point nearer than one move of the kept velocity
-        // stops after that one move instead of swinging past the target and back.
-        mine->call("startMotion", Vector2(dir * (end + 1), 20));
+TEST_P(SeaMineDrift, ADriftSpeedsUpTowardItsTargetAndStopsThere) {
+    const float dir = choice();
+    eng::Node2D *mine = nullptr;
+    level([&](eng::Node *objects) { mine = seaMine(objects); });
+    // Distances are taken along the way the mine goes, so both ways read alike.
+    auto along = [&] { return dir * mine->get_position().x; };
+    const float target = dir * (40 + dir * 100); // 100 away on the same height
+    mine->call("startMotion", Vector2(40 + dir * 100, 20));
+    float last = 0, x = along();
+    for (int frame = 0; frame < 2000; ++frame) {
         step(1, dt());
-        float once = along();
-        EXPECT_GT(once, end + 1);
-        step(framesToReach(1.0f, dt()), dt());
-        EXPECT_EQ(along(), once);
-        if (dir < 0) continue;
-
-        // The way down works on y; the velocity kept from the last drift still moves x as well.
-        mine->call("startMotion", Vector2(0, 60));
-        for (int i = 0; i < 2000 && mine->get_position().y < 60; ++i) step(1, dt());
-        EXPECT_GE(mine->get_position().y, 60);
-        EXPECT_GT(along(), once);
-        float y = mine->get_position().y;
-        step(framesToReach(1.0f, dt()), dt());
-        EXPECT_EQ(mine->get_position().y, y);
+        float move = along() - x;
+        EXPECT_GT(move, last) << "frame " << frame;
+        if (move > target - x) break; // the move that was longer than what remained
+        last = move;
+        x = along();
     }
+    EXPECT_EQ(mine->get_position().y, 20);
+    float end = along();
+    EXPECT_GE(end, target);
+    step(framesToReach(1.0f, dt()), dt());
+    EXPECT_EQ(along(), end) << "stopped";
+
+    // A second drift the same way toward a point nearer than one move of the kept velocity
+    // stops after that one move instead of swinging past the target and back.
+    mine->call("startMotion", Vector2(dir * (end + 1), 20));
+    step(1, dt());
+    float once = along();
+    EXPECT_GT(once, end + 1);
+    step(framesToReach(1.0f, dt()), dt());
+    EXPECT_EQ(along(), once);
+    if (dir < 0) return;
+
+    // The way down works on y; the velocity kept from the last drift still moves x as well.
+    mine->call("startMotion", Vector2(0, 60));
+    for (int i = 0; i < 2000 && mine->get_position().y < 60; ++i) step(1, dt());
+    EXPECT_GE(mine->get_position().y, 60);
+    EXPECT_GT(along(), once);
+    float y = mine->get_position().y;
+    step(framesToReach(1.0f, dt()), dt());
+    EXPECT_EQ(mine->get_position().y, y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Deltas, SeaMineTimes, ::testing::Values(1.0f / 60, 0.05f, 1.0f / 64),
-                         [](const auto &info) { return std::to_string(int(std::lround(1 / info.param))) + "fps"; });
+INSTANTIATE_TEST_SUITE_P(Deltas, SeaMineTimes, ::testing::ValuesIn(kMineDeltas),
+                         [](const auto &info) { return fpsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Deltas, SeaMineSpawning,
+                         ::testing::Combine(::testing::ValuesIn(kMineDeltas), ::testing::Bool()), [](const auto &info) {
+                             return fpsName(std::get<0>(info.param)) + (std::get<1>(info.param) ? "_spawning" : "");
+                         });
+INSTANTIATE_TEST_SUITE_P(Deltas, SeaMineDrift,
+                         ::testing::Combine(::testing::ValuesIn(kMineDeltas), ::testing::Values(1.0f, -1.0f)),
+                         [](const auto &info) {
+                             return fpsName(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) > 0 ? "_right" : "_left");
+                         });
 
 TEST_F(TrapProjectiles, TheBurstSendsEightSpikesOutFromTheMineOnce) {
     eng::Node2D *mine = nullptr;
@@ -569,3 +585,5 @@ TEST_P(MineWhoseRows, AMineWhoseReadyStoppedOrThatStandsInNoAreaMakesNoSpike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TrapProjectiles, MineWhoseRows, ::testing::ValuesIn(kMineWhoseRows), ByWhat());
+
+} // namespace
