@@ -56,8 +56,6 @@ protected:
     eng::Node2D *level = nullptr;
 };
 
-} // namespace
-
 TEST_F(GameAreaQueriesTest, ContainersAndLayersAreTheLevelsOwn) {
     LevelSpec spec;
     spec.animTiles = {{Vector2(0, 0), 3}};
@@ -422,3 +420,5 @@ TEST_F(GameAreaQueriesTest, HooksReachTheBehaviourScriptOnlyWhereItHasThem) {
     EXPECT_EQ(hooks->argsOf("skipCutscene")[0].size(), 1u);
     EXPECT_TRUE(hooks->argsOf("musicTrack")[0].empty());
 }
+
+} // namespace

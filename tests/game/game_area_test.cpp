@@ -11,8 +11,6 @@ protected:
     datapack::LoaderScript *loader() { return datapack::loader_of(services.loader); }
 };
 
-} // namespace
-
 TEST_F(GameAreaTest, ReadyTalksToItsServicesInOrder) {
     addServices();
     // A recording loader in place of the data pack's, so that its calls take their place in the
@@ -251,3 +249,5 @@ TEST_F(GameAreaTest, ALevelMissingARequiredNodeStillReadiesStepsAndSaves) {
         EXPECT_EQ(hud->count("showMessage"), r.shown ? 1 : 0);
     }
 }
+
+} // namespace

@@ -41,8 +41,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(GameAreaTilesTest, TileIdsBecomeObjectsAtTheirCells) {
     addServices();
     LevelSpec spec;
@@ -296,3 +294,5 @@ TEST_F(GameAreaTilesTest, TileScenesWhoseRootIsNoNode2DArePlacedNowhereAndFreed)
     }
     EXPECT_EQ(alive[1], alive[0]);
 }
+
+} // namespace

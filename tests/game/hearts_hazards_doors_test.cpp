@@ -46,8 +46,6 @@ protected:
     }
 };
 
-} // namespace
-
 struct HeartHealsRow {
     bool first;
     bool givesScore;
@@ -320,3 +318,5 @@ TEST_F(HeartsHazardsDoorsTest, ADoorWithoutItsAnimationPlayerStaysHiddenButStill
     ASSERT_NE(eng::ObjectDB::get(id), nullptr);
     EXPECT_TRUE(bool(d->call("isOpen")));
 }
+
+} // namespace

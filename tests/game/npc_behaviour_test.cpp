@@ -25,8 +25,6 @@ int drawAfterNext(int next) {
     return second;
 }
 
-} // namespace
-
 class NpcVerbs : public NpcTest {
 protected:
     // A recording node under the area with a "group", answering what the case sets.
@@ -642,3 +640,5 @@ TEST_F(NpcVerbs, FindNearEnemyAsksTheAreaWithItsSight) {
     EXPECT_TRUE(npcOf(n)->attacking);
     EXPECT_FALSE(bool(n->call("isCasting")));
 }
+
+} // namespace

@@ -26,8 +26,6 @@ eng::AnimationPlayer *animOf(eng::Node *n) {
     return dynamic_cast<eng::AnimationPlayer *>(n->get_node_or_null(NodePath("AnimationPlayer")));
 }
 
-} // namespace
-
 TEST(NpcRegistration, TableHoldsTheSettingsAndMethodsInOrder) {
     ensureLibrary();
     eng::ScriptClass *cls = eng::ScriptRegistry::find("NPC");
@@ -509,3 +507,5 @@ TEST_F(NpcTest, SavedRecordRoundTripsAndPartialRecordsChangeOnlyTheirKeys) {
         step(1, kDt);
     }
 }
+
+} // namespace

@@ -35,8 +35,6 @@ eng::AnimationPlayer *animOf(eng::Node *player) {
 
 constexpr float kGravityStep = 500.0f / 64; // one frame of gravity at scale 1
 
-} // namespace
-
 TEST(PlayerRegistration, TheTableFollowsTheUnitsAndAddsTheHealthShareToIt) {
     ensureLibrary();
     eng::ScriptClass *cls = eng::ScriptRegistry::find("Player");
@@ -661,3 +659,5 @@ TEST_P(PlayerMissingRows, APlayerMissingItsPartsOrItsAreaStillRunsWithoutEngineE
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayerMoves, PlayerMissingRows, ::testing::ValuesIn(kPlayerMissingRows), ByWhat());
+
+} // namespace

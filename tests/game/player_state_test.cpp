@@ -36,8 +36,6 @@ Dictionary record(std::initializer_list<std::pair<const char *, Variant>> kv) {
     return d;
 }
 
-} // namespace
-
 TEST_F(PlayerState, CountersChangeAndTheDisplayShowsEachNewTotal) {
     world();
     spawn();
@@ -391,3 +389,5 @@ TEST_P(SavedGameRows, ASavedGameOfAnotherLevelOrNoneIsLoadedOnRespawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayerDeath, SavedGameRows, ::testing::ValuesIn(kSavedGameRows), ByWhat());
+
+} // namespace

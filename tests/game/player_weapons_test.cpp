@@ -49,8 +49,6 @@ protected:
     }
 };
 
-} // namespace
-
 struct GradeHasCase {
     bool scimitar, longSword, instaKill;
     const char *shape;
@@ -359,3 +357,5 @@ TEST_F(PlayerWeapons, InputEventsReachTheDisplayTheAreaAndTheDeveloperKeys) {
     send("dev_f3");
     EXPECT_EQ(pos(player), Vector2(10, -20));
 }
+
+} // namespace

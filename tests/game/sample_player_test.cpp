@@ -29,8 +29,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SamplePlayerTest, PlaysItsChildPlayersByExactNameFromTheStart) {
     addWorld();
     eng::Node *sp = sounds();
@@ -111,3 +109,5 @@ TEST_F(SamplePlayerTest, WithoutTheLoaderItKnowsNoSounds) {
     EXPECT_EQ(coin(sp)->voice().play_count, 0);
     EXPECT_EQ(coin(sp)->get_attenuation(), 1.0);
 }
+
+} // namespace

@@ -86,8 +86,6 @@ protected:
     void step(int frames = 1, double delta = kDt) { tree->step(frames, delta); }
 };
 
-} // namespace
-
 struct MovingPartCase {
     const char *what;
     Vector2 motion;
@@ -379,3 +377,5 @@ TEST_F(SwingObjects, SwingingSpikesHitAUnitTheyReachThroughThePhysicsStep) {
     EXPECT_EQ(float(guard->call("getHealth")), 99) << "hit once: the hit window covers the rest";
     EXPECT_LT(pos(guard).x, x - 1) << "thrown away from the spikes";
 }
+
+} // namespace

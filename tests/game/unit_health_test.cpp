@@ -51,8 +51,6 @@ protected:
     static eng::Node *playerNode(Recorder *r) { return r->owner_as<eng::Node>(); }
 };
 
-} // namespace
-
 struct ArmourTakesCase {
     float armor, damage, taken;
 };
@@ -494,3 +492,5 @@ TEST_F(UnitHealth, NamedSoundsPlayThroughTheSoundPlayer) {
     EXPECT_EQ(m->get_child_count(), 3); // shape, animation player, sprite and nothing new
     EXPECT_TRUE(eng::Log::lines().empty());
 }
+
+} // namespace

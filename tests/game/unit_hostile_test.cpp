@@ -21,8 +21,6 @@ protected:
     eng::Node2D *player = nullptr;
 };
 
-} // namespace
-
 using ReadyUnitCases = RowTest<UnitHostile, const char *>;
 
 TEST_P(ReadyUnitCases, AReadyUnitSurvivesEveryMethodWithHostileArguments) {
@@ -64,3 +62,5 @@ TEST_P(ReadyUnitCases, AReadyUnitSurvivesEveryMethodWithHostileArguments) {
 
 INSTANTIATE_TEST_SUITE_P(UnitHostile, ReadyUnitCases, ::testing::Values("Walk", "Fly"),
                          [](const auto &info) { return testName(info.param); });
+
+} // namespace

@@ -53,8 +53,6 @@ const char *const kMethods[] = {
     "getHealthPercent",
 };
 
-} // namespace
-
 TEST(UnitRegistration, TableHoldsTheSettingsAndMethodsInOrder) {
     ensureLibrary();
     eng::ScriptClass *cls = eng::ScriptRegistry::find("Unit");
@@ -263,3 +261,5 @@ TEST_F(UnitReady, ScaleAndAnimationAreTheSpritesAndThePlayersNotTheBodys) {
     EXPECT_EQ(String(n->call("getCurrentAnimation")), String("Walk"));
     EXPECT_EQ(unitOf(n)->currentAnimation, String("Idle"));
 }
+
+} // namespace

@@ -61,8 +61,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(UnitMovement, TheFrameStepRunsItsPartsInOrder) {
     addWorld();
     eng::Node2D *n = nullptr;
@@ -652,3 +650,5 @@ TEST_F(UnitMovement, TintMultipliesAndMakesTheUnitOpaque) {
     auto *sprite = dynamic_cast<eng::CanvasItem *>(n->get_node_or_null(eng::NodePath("Sprite")));
     EXPECT_EQ(sprite->get_modulate(), Color(0.25f, 0.5f, 2, 1));
 }
+
+} // namespace

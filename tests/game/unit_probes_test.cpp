@@ -43,8 +43,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(UnitProbes, MovingProbesLookSixteenUnitsAhead) {
     std::vector<ProbeCase> cases;
     for (Kind k : {Kind::Tiles, Kind::Body}) {
@@ -142,3 +140,5 @@ TEST_F(UnitProbes, RaysSeeOnlyTheirMaskAndNeverTheUnitItself) {
     // A ray that starts in the unit's own body does not stop there.
     EXPECT_TRUE(u->intersectRay(g - Vector2(4, 0), g + Vector2(4, 0), 0x7FFFFFFF).empty());
 }
+
+} // namespace
