@@ -153,9 +153,9 @@ TEST_F(GameAreaTilesTest, BoundsAndCameraLimitsReachThePlayer) {
     auto &args = player->argsOf("cameraSetLimits")[0];
     EXPECT_EQ(std::vector<double>({double(args[0]), double(args[1]), double(args[2]), double(args[3])}),
               std::vector<double>({-16, -32, 80, 40}));
+}
 
-    TearDown();
-    SetUp();
+TEST_F(GameAreaTilesTest, AnEmptyLevelHasOpenCameraLimitsAndNoPath) {
     addServices();
     eng::Node2D *empty = buildLevel(LevelSpec());
     EXPECT_EQ(Rect2(empty->call("getCameraLimits")), Rect2(9999, 9999, -9999, -9999));
@@ -196,7 +196,7 @@ TEST_F(GameAreaTilesTest, PathsOverAMapOpenAtItsEdges) {
     }
 }
 
-TEST_F(GameAreaTilesTest, PathsInAWalledLevelGoRoundAndFindNoWayThroughWalls) {
+TEST_F(GameAreaTilesTest, PathsInAWalledLevelGoRoundThroughTheGap) {
     addServices();
     LevelSpec spec;
     // A 10 × 6 box with a wall at column 5 that has a gap in row 1 only.
@@ -211,10 +211,12 @@ TEST_F(GameAreaTilesTest, PathsInAWalledLevelGoRoundAndFindNoWayThroughWalls) {
     expectValidPath(level, p, from, to);
     // Shortest: up to the gap at row 1, through, and down again, in half-tile steps.
     EXPECT_EQ(p.size(), 1 + (68 - 12) / 4 + 2 * (36 - 12) / 4);
+}
 
-    TearDown();
-    SetUp();
+TEST_F(GameAreaTilesTest, PathsFindNoWayThroughAWallWithoutAGap) {
     addServices();
+    LevelSpec spec;
+    const Vector2 from(12, 36), to(68, 36);
     std::set<std::pair<int, int>> sealed;
     for (int y = 1; y < 5; ++y)
         for (int x = 1; x < 9; ++x)

@@ -318,9 +318,10 @@ TEST_F(PlayerMoves, WithoutAirTheFirstDrowningHitComesAtOnceThenEveryTwoSeconds)
     run(1);
     EXPECT_EQ(float(player->call("getHealth")), 1.0f);
     EXPECT_EQ(areaRec->count("onPlayerHit"), 2);
-    // In god mode the air comes back even under water.
-    TearDown();
-    SetUp();
+}
+
+// In god mode the air comes back even under water.
+TEST_F(PlayerMoves, InGodModeTheAirComesBackEvenUnderWater) {
     world();
     spawn(Vector2(100, kStandY));
     pl()->godMode = true;
@@ -440,9 +441,10 @@ TEST_F(PlayerMoves, TenSecondsWithoutFloorPutThePlayerBackOnTheLevelInTheSameFra
     EXPECT_EQ(pl()->lifes, 4);
     EXPECT_EQ(pl()->deaths, 0);
     EXPECT_EQ(pl()->onAirTime, 0);
-    // Without a saved place the rescue uses the area's starting position.
-    TearDown();
-    SetUp();
+}
+
+// Without a saved place the rescue uses the area's starting position.
+TEST_F(PlayerMoves, WithoutASavedPlaceTheRescueUsesTheAreasStartingPosition) {
     world();
     spawn(Vector2(600, -100));
     Dictionary(store()->store()).erase("position_x");

@@ -250,9 +250,10 @@ TEST_F(PlayerState, ASaveThatIsNotFullWritesTheRecordAndTheMiniMapOnly) {
     EXPECT_TRUE(store()->hasGameData("minimap"));
     EXPECT_TRUE(store()->getGameData("level") == Variant(String("old")));
     EXPECT_EQ(double(store()->getGameData("position_x")), 1.0);
-    // Without a map object the mini-map is neither written nor applied.
-    TearDown();
-    SetUp();
+}
+
+// Without a map object the mini-map is neither written nor applied.
+TEST_F(PlayerState, WithoutAMapObjectTheMiniMapIsNeitherWrittenNorApplied) {
     world(1.0, {{"minimap", true}});
     eng::Node *game = root()->get_node(NodePath("Root"));
     eng::Node *m = game->get_node(NodePath("Map"));

@@ -223,7 +223,7 @@ TEST_P(ThrowSpendsRows, AThrowSpendsAShurikenAndHandsTheProjectileToTheArea) {
 
 INSTANTIATE_TEST_SUITE_P(PlayerWeapons, ThrowSpendsRows, ::testing::ValuesIn(kThrowSpendsRows), ByWhat());
 
-TEST_F(PlayerWeapons, NoThrowWithoutShurikensAndNoProjectileKeptWithoutAnArea) {
+TEST_F(PlayerWeapons, NoThrowWithoutShurikens) {
     world();
     spawn();
     pl()->shurikens = 0;
@@ -231,9 +231,10 @@ TEST_F(PlayerWeapons, NoThrowWithoutShurikensAndNoProjectileKeptWithoutAnArea) {
     EXPECT_EQ(pl()->shurikens, 0);
     EXPECT_TRUE(sounds().empty());
     EXPECT_EQ(areaRec->count("getBoss"), 0);
-    // Without an area the count drops and the sound plays, and the instance is freed at once.
-    TearDown();
-    SetUp();
+}
+
+// Without an area the count drops and the sound plays, and the instance is freed at once.
+TEST_F(PlayerWeapons, WithoutAnAreaAThrowSpendsAShurikenAndFreesTheProjectileAtOnce) {
     world();
     services.loader->call("setCurrentArea", Variant());
     MarkCapture marks;

@@ -79,28 +79,28 @@ INSTANTIATE_TEST_SUITE_P(UnitHealth, ArmourTakesRows, ::testing::ValuesIn(kArmou
                              return testName(std::to_string(c.armor) + " x " + std::to_string(c.damage));
                          });
 
-TEST_F(UnitHealth, NoHitLandsOnAnInvulnerableSpawningOrDeadUnit) {
-    const char *states[] = {"invulnerable", "spawning", "dead"};
-    for (const char *state : states) {
-        SCOPED_TRACE(state);
-        TearDown();
-        SetUp();
-        eng::Node2D *n = unit();
-        Recorder *p = player();
-        // The player made the last hit; nothing below may overwrite that.
-        n->call("forceHit", 1.0, eng::from_object(playerNode(p)));
-        unitOf(n)->hitTimer = 0;
-        std::string s = state;
-        if (s == "invulnerable") n->call("setInvulnerable", true);
-        if (s == "spawning") n->call("setSpawning", true);
-        if (s == "dead") n->call("setHealth", 0.0);
-        float before = float(n->call("getHealth"));
-        EXPECT_EQ(float(n->call("forceHit", 10.0, Variant())), 0.0f);
-        EXPECT_EQ(float(n->call("getHealth")), before);
-        EXPECT_EQ(unitOf(n)->hitTimer, 0.0f);
-        EXPECT_TRUE(bool(n->call("isKilledByPlayer")));
-    }
+using NoHitCases = RowTest<UnitHealth, const char *>;
+
+TEST_P(NoHitCases, NoHitLandsOnAnInvulnerableSpawningOrDeadUnit) {
+    const char *state = GetParam();
+    eng::Node2D *n = unit();
+    Recorder *p = player();
+    // The player made the last hit; nothing below may overwrite that.
+    n->call("forceHit", 1.0, eng::from_object(playerNode(p)));
+    unitOf(n)->hitTimer = 0;
+    std::string s = state;
+    if (s == "invulnerable") n->call("setInvulnerable", true);
+    if (s == "spawning") n->call("setSpawning", true);
+    if (s == "dead") n->call("setHealth", 0.0);
+    float before = float(n->call("getHealth"));
+    EXPECT_EQ(float(n->call("forceHit", 10.0, Variant())), 0.0f);
+    EXPECT_EQ(float(n->call("getHealth")), before);
+    EXPECT_EQ(unitOf(n)->hitTimer, 0.0f);
+    EXPECT_TRUE(bool(n->call("isKilledByPlayer")));
 }
+
+INSTANTIATE_TEST_SUITE_P(UnitHealth, NoHitCases, ::testing::Values("invulnerable", "spawning", "dead"),
+                         [](const auto &info) { return testName(info.param); });
 
 TEST_F(UnitHealth, TheHitWindowBlocksHitsAndBlinksTheSpriteUntilItEnds) {
     UnitKit kit;
@@ -430,37 +430,43 @@ TEST_F(UnitHealth, ABubbleAtATimeShowsTheUnitsSpeech) {
     EXPECT_EQ(p->count("dialogStop"), 1);
 }
 
-TEST_F(UnitHealth, SpeakingGoesToTheDialogueBoxWithTheSpeakerCapitalised) {
-    struct Case {
-        const char *speaker;
-        bool named;
-        const char *sent;
-    };
-    const Case cases[] = {
-        {"guard", false, "Guard"},   {"Old man", false, "Old man"}, {"", false, ""},
-        {"", true, "Guard captain"}, {"\xc3\xbcnter", false, "\xc3\xbcnter"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.speaker);
-        TearDown();
-        SetUp();
-        eng::set_translation("greeting", "Good day");
-        eng::Node2D *n = c.named ? unitOfKind<NamedUnit>() : unit();
-        Recorder *p = player();
-        n->call("speakPop", String("..."), 1.0);
-        n->call("speak", String("greeting"), String(c.speaker), 3.0);
-        EXPECT_TRUE(n->get_child(0)->is_queued_for_deletion());
-        EXPECT_EQ(p->count("dialogStop"), 1);
-        ASSERT_EQ(p->count("dialogSpeak"), 1);
-        const auto &args = p->argsOf("dialogSpeak")[0];
-        EXPECT_EQ(String(args[0]), String("Good day"));
-        EXPECT_EQ(String(args[1]), String(c.sent));
-        EXPECT_EQ(double(args[2]), 3.0);
-        eng::clear_translations();
-    }
-    // Without a player only the bubble goes.
-    TearDown();
-    SetUp();
+struct SpeakingGoesCase {
+    const char *speaker;
+    bool named;
+    const char *sent;
+};
+
+const SpeakingGoesCase kSpeakingGoesRows[] = {
+    {"guard", false, "Guard"},   {"Old man", false, "Old man"}, {"", false, ""},
+    {"", true, "Guard captain"}, {"\xc3\xbcnter", false, "\xc3\xbcnter"},
+};
+
+using SpeakingGoesRows = RowTest<UnitHealth, SpeakingGoesCase>;
+
+TEST_P(SpeakingGoesRows, SpeakingGoesToTheDialogueBoxWithTheSpeakerCapitalised) {
+    const SpeakingGoesCase &c = GetParam();
+    eng::set_translation("greeting", "Good day");
+    eng::Node2D *n = c.named ? unitOfKind<NamedUnit>() : unit();
+    Recorder *p = player();
+    n->call("speakPop", String("..."), 1.0);
+    n->call("speak", String("greeting"), String(c.speaker), 3.0);
+    EXPECT_TRUE(n->get_child(0)->is_queued_for_deletion());
+    EXPECT_EQ(p->count("dialogStop"), 1);
+    ASSERT_EQ(p->count("dialogSpeak"), 1);
+    const auto &args = p->argsOf("dialogSpeak")[0];
+    EXPECT_EQ(String(args[0]), String("Good day"));
+    EXPECT_EQ(String(args[1]), String(c.sent));
+    EXPECT_EQ(double(args[2]), 3.0);
+    eng::clear_translations();
+}
+
+INSTANTIATE_TEST_SUITE_P(UnitHealth, SpeakingGoesRows, ::testing::ValuesIn(kSpeakingGoesRows),
+                         [](const ::testing::TestParamInfo<SpeakingGoesCase> &info) {
+                             return testName(std::to_string(info.index) + " " + info.param.speaker);
+                         });
+
+// Without a player only the bubble goes.
+TEST_F(UnitHealth, WithoutAPlayerSpeakingOnlyFreesTheBubble) {
     eng::Node2D *n = unit();
     n->call("speakPop", String("..."), 1.0);
     n->call("speak", String("x"), String("y"), 1.0);
