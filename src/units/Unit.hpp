@@ -245,6 +245,7 @@ private:
     static constexpr int kMaxHookDepth = 8;
     int hookDepth = 0;
     Handle<godot::Physics2DDirectSpaceState> spaceState;
+    godot::Array rayExclude; // the unit itself, made once: a probe allocates no array of its own
 };
 
 } // namespace pelko

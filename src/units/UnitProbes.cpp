@@ -48,7 +48,8 @@ godot::Dictionary Unit::intersectRay(godot::Vector2 from, godot::Vector2 to, int
         spaceState.set(space);
     }
     if (!space) return godot::Dictionary();
-    return space->intersect_ray(from, to, godot::Array::make(this), mask, true, false);
+    if (rayExclude.empty()) rayExclude.append(this);
+    return space->intersect_ray(from, to, rayExclude, mask, true, false);
 }
 
 godot::Dictionary Unit::intersectRayFromSelf(godot::Vector2 point, int64_t mask) {
