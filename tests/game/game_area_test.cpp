@@ -197,57 +197,63 @@ TEST_F(GameAreaTest, ShowAreaNameTranslatesAndUpperCases) {
     EXPECT_EQ(String(hud->argsOf("showMessage").back()[0]), String("Zone:GROTTE"));
 }
 
-TEST_F(GameAreaTest, ALevelMissingARequiredNodeStillReadiesStepsAndSaves) {
-    // The area takes its required nodes on trust; a level without one must still come up quietly,
-    // place its player and save what it can reach.
-    struct Row {
-        const char *missing;
-        bool services, achievements, loader;
-        std::vector<std::string> skip;
-        bool shown; // the area's name reached the display (through the loader's getHud)
-    };
+// The area takes its required nodes on trust; a level without one must still come up quietly,
+// place its player and save what it can reach.
+struct MissingNodeRow {
+    std::string missing;
+    bool services, achievements, loader;
+    std::vector<std::string> skip;
+    bool shown; // the area's name reached the display (through the loader's getHud)
+};
+
+std::vector<MissingNodeRow> missingNodeRows() {
     const std::vector<std::string> allChildren = {"TileMap", "Areas", "Controllers", "Enemies", "Objects", "Npcs", "Pickups"};
-    std::vector<Row> rows;
-    for (const std::string &child : allChildren) rows.push_back({child.c_str(), true, true, true, {child}, true});
+    std::vector<MissingNodeRow> rows;
+    for (const std::string &child : allChildren) rows.push_back({child, true, true, true, {child}, true});
     rows.push_back({"loader", true, true, false, {}, false});
     rows.push_back({"achievements_core", true, false, true, {}, true});
     rows.push_back({"everything", false, false, false, allChildren, false});
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.missing);
-        TearDown();
-        SetUp();
-        if (r.services) {
-            addServices(r.achievements);
-            if (!r.loader) {
-                eng::destroy(services.loader);
-                services.loader = nullptr;
-                rootObject->call("onReady");
-            }
-        }
-        LevelSpec spec;
-        spec.skip = r.skip;
-        MarkCapture marks;
-        eng::Node2D *level = buildLevel(spec);
-        step(3);
-        if (r.services) services.data->call("clear");
-        Recorder::log().clear();
-        level->call("saveData", true);
-        level->call("resize");
-        level->call("showAreaName");
-        step();
-        EXPECT_EQ(marks.take(), "");
-        auto *player = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath("Player")));
-        ASSERT_NE(player, nullptr);
-        EXPECT_EQ(player->get_position(), Vector2(0, 0)); // no marker, no StartingPosition
-        EXPECT_EQ(level->get_parent(), root());
-        if (!r.services) continue;
-        EXPECT_EQ(String(services.data->call("getGameData", "areaName")), String("cave"));
-        // The map object comes from the loader: without one there is no map to save.
-        EXPECT_EQ(Recorder::callsTo("Map"), r.loader ? std::vector<std::string>{"saveData"} : std::vector<std::string>{});
-        if (r.loader) EXPECT_TRUE(datapack::loader_of(services.loader)->last_save_full());
-        Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
-        EXPECT_EQ(hud->count("showMessage"), r.shown ? 1 : 0);
-    }
+    return rows;
 }
+
+using MissingNodeRows = RowTest<GameAreaTest, MissingNodeRow>;
+
+TEST_P(MissingNodeRows, ALevelMissingARequiredNodeStillReadiesStepsAndSaves) {
+    const MissingNodeRow &r = GetParam();
+    if (r.services) {
+        addServices(r.achievements);
+        if (!r.loader) {
+            eng::destroy(services.loader);
+            services.loader = nullptr;
+            rootObject->call("onReady");
+        }
+    }
+    LevelSpec spec;
+    spec.skip = r.skip;
+    MarkCapture marks;
+    eng::Node2D *level = buildLevel(spec);
+    step(3);
+    if (r.services) services.data->call("clear");
+    Recorder::log().clear();
+    level->call("saveData", true);
+    level->call("resize");
+    level->call("showAreaName");
+    step();
+    EXPECT_EQ(marks.take(), "");
+    auto *player = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath("Player")));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->get_position(), Vector2(0, 0)); // no marker, no StartingPosition
+    EXPECT_EQ(level->get_parent(), root());
+    if (!r.services) return;
+    EXPECT_EQ(String(services.data->call("getGameData", "areaName")), String("cave"));
+    // The map object comes from the loader: without one there is no map to save.
+    EXPECT_EQ(Recorder::callsTo("Map"), r.loader ? std::vector<std::string>{"saveData"} : std::vector<std::string>{});
+    if (r.loader) EXPECT_TRUE(datapack::loader_of(services.loader)->last_save_full());
+    Recorder *hud = recorderOf(root()->get_node(NodePath("Root/Hud")));
+    EXPECT_EQ(hud->count("showMessage"), r.shown ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GameAreaTest, MissingNodeRows, ::testing::ValuesIn(missingNodeRows()),
+                         [](const auto &info) { return testName(info.param.missing); });
 
 } // namespace

@@ -39,62 +39,70 @@ protected:
     void floorCells(int x0, int x1) { addTiles(row(x0, x1, 5)); }
 };
 
-TEST_F(NpcVerbs, ContactHandlerActsByStateAndBody) {
-    enum Effect { kNothing, kPushesPlayer, kSpellHurts, kSpellToldOnly };
-    const struct {
-        const char *body;
-        const char *group;
-        bool ownSpell;
-    } bodies[] = {{"player", "ally", false},     {"spell", "spell", false},   {"own spell", "spell", true},
-                  {"enemy spell", "spellEnemy", false}, {"no group", nullptr, false}, {"unit", "enemy", false}};
-    const struct {
-        const char *state;
-        Effect effects[6]; // by body
-    } states[] = {
-        {"alive", {kPushesPlayer, kSpellHurts, kNothing, kNothing, kNothing, kNothing}},
-        {"invulnerable", {kPushesPlayer, kSpellToldOnly, kNothing, kNothing, kNothing, kNothing}},
-        {"dead", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
-        {"spawning", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
-        {"blinking", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
-    };
-    for (const auto &s : states) {
-        for (size_t b = 0; b < std::size(bodies); ++b) {
-            SCOPED_TRACE(std::string(s.state) + " / " + bodies[b].body);
-            TearDown();
-            SetUp();
-            world();
-            eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"ally", true}, {"baseHP", 10.0}}));
-            pelko::NPC *npc = npcOf(n);
-            extraOf(n)->only({"checkAI"}); // no damage filter of its own
-            Recorder *rec = nullptr;
-            eng::Node2D *body = addThing("Body", bodies[b].group, {0, 0}, &rec);
-            rec->answer("isPlayer", std::string(bodies[b].body) == "player");
-            rec->answer("getDamage", 3.0);
-            eng::Node *other = addThing("Other", "ally");
-            rec->answer("getCaster", eng::from_object(bodies[b].ownSpell ? static_cast<eng::Node *>(n) : other));
-            std::string st = s.state;
-            if (st == "invulnerable") n->call("setInvulnerable", true);
-            if (st == "dead") npc->hp = 0;
-            if (st == "spawning") n->call("setSpawning", true);
-            if (st == "blinking") npc->hitTimer = 0.5f;
-            float hpBefore = npc->hp;
+enum Effect { kNothing, kPushesPlayer, kSpellHurts, kSpellToldOnly };
+const struct ContactBody {
+    const char *body;
+    const char *group;
+    bool ownSpell;
+} kContactBodies[] = {{"player", "ally", false},    {"spell", "spell", false},
+                      {"own spell", "spell", true}, {"enemy spell", "spellEnemy", false},
+                      {"no group", nullptr, false}, {"unit", "enemy", false}};
+const struct ContactState {
+    const char *state;
+    Effect effects[6]; // by body
+} kContactStates[] = {
+    {"alive", {kPushesPlayer, kSpellHurts, kNothing, kNothing, kNothing, kNothing}},
+    {"invulnerable", {kPushesPlayer, kSpellToldOnly, kNothing, kNothing, kNothing, kNothing}},
+    {"dead", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
+    {"spawning", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
+    {"blinking", {kNothing, kNothing, kNothing, kNothing, kNothing, kNothing}},
+};
 
-            n->call("_onDamageArea_bodyEnter", eng::from_object(body));
-            Effect e = s.effects[b];
-            EXPECT_EQ(rec->count("hitThrowBackPos"), e == kPushesPlayer ? 1 : 0);
-            if (e == kPushesPlayer) {
-                const auto &args = rec->argsOf("hitThrowBackPos")[0];
-                EXPECT_EQ(args[0].get_type(), Variant::INT);
-                EXPECT_EQ(int(args[0]), 1);
-                EXPECT_EQ(Vector2(args[1]), n->get_global_position());
-            }
-            bool told = e == kSpellHurts || e == kSpellToldOnly;
-            EXPECT_EQ(rec->count("onHit"), told ? 1 : 0);
-            if (told) EXPECT_EQ(eng::to_object(rec->argsOf("onHit")[0][0]), n);
-            EXPECT_EQ(npc->hp, hpBefore - (e == kSpellHurts ? 3.0f : 0.0f));
-        }
+// A state and a body by their places in the two tables.
+using ContactRows = RowTest<NpcVerbs, std::tuple<size_t, size_t>>;
+
+TEST_P(ContactRows, ContactHandlerActsByStateAndBody) {
+    const ContactState &s = kContactStates[std::get<0>(GetParam())];
+    const ContactBody &thing = kContactBodies[std::get<1>(GetParam())];
+    world();
+    eng::Node2D *n = addNpc("Npc", {40, 40}, npcKit({{"ally", true}, {"baseHP", 10.0}}));
+    pelko::NPC *npc = npcOf(n);
+    extraOf(n)->only({"checkAI"}); // no damage filter of its own
+    Recorder *rec = nullptr;
+    eng::Node2D *body = addThing("Body", thing.group, {0, 0}, &rec);
+    rec->answer("isPlayer", std::string(thing.body) == "player");
+    rec->answer("getDamage", 3.0);
+    eng::Node *other = addThing("Other", "ally");
+    rec->answer("getCaster", eng::from_object(thing.ownSpell ? static_cast<eng::Node *>(n) : other));
+    std::string st = s.state;
+    if (st == "invulnerable") n->call("setInvulnerable", true);
+    if (st == "dead") npc->hp = 0;
+    if (st == "spawning") n->call("setSpawning", true);
+    if (st == "blinking") npc->hitTimer = 0.5f;
+    float hpBefore = npc->hp;
+
+    n->call("_onDamageArea_bodyEnter", eng::from_object(body));
+    Effect e = s.effects[std::get<1>(GetParam())];
+    EXPECT_EQ(rec->count("hitThrowBackPos"), e == kPushesPlayer ? 1 : 0);
+    if (e == kPushesPlayer) {
+        const auto &args = rec->argsOf("hitThrowBackPos")[0];
+        EXPECT_EQ(args[0].get_type(), Variant::INT);
+        EXPECT_EQ(int(args[0]), 1);
+        EXPECT_EQ(Vector2(args[1]), n->get_global_position());
     }
+    bool told = e == kSpellHurts || e == kSpellToldOnly;
+    EXPECT_EQ(rec->count("onHit"), told ? 1 : 0);
+    if (told) EXPECT_EQ(eng::to_object(rec->argsOf("onHit")[0][0]), n);
+    EXPECT_EQ(npc->hp, hpBefore - (e == kSpellHurts ? 3.0f : 0.0f));
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, ContactRows,
+                         ::testing::Combine(::testing::Range<size_t>(0, std::size(kContactStates)),
+                                            ::testing::Range<size_t>(0, std::size(kContactBodies))),
+                         [](const auto &info) {
+                             return testName(std::string(kContactStates[std::get<0>(info.param)].state) + " " +
+                                             kContactBodies[std::get<1>(info.param)].body);
+                         });
 
 TEST_F(NpcVerbs, SwordHitsOnlyUnitsOfTheOtherGroupWithTheirDamageAreaOn) {
     const struct {
@@ -217,66 +225,69 @@ TEST_F(NpcVerbs, AttackDrawsItsCooldownOncePerSuccessfulCall) {
     (void)second;
 }
 
-TEST_F(NpcVerbs, HorizontalRaysProbeRightFirstWithTheGroupsMask) {
-    const struct {
+struct HorizontalRaysRow {
+    const char *name;
+    bool ally;
+    double scale;
+    float range;
+    struct Box {
         const char *name;
-        bool ally;
-        double scale;
-        float range;
-        struct Box {
-            const char *name;
-            float x;
-            int layer;
-            const char *group;
-        } boxes[2];
-        const char *found;  // by getEnemyInHorizontalRange; null: none
-        const char *target; // by getEnemyTarget (range = meleeRange 16)
-    } cases[] = {
-        {"enemy sees an ally on its right", false, 1, 16, {{"Ally", 52, 4, "ally"}, {nullptr, 0, 0, nullptr}}, "Ally", "Ally"},
-        {"the left when the right is clear", false, 1, 16, {{"Ally", 28, 4, "ally"}, {nullptr, 0, 0, nullptr}}, "Ally", "Ally"},
-        {"fellows are not in the mask", false, 1, 16, {{"Fellow", 52, 8, "enemy"}, {nullptr, 0, 0, nullptr}}, nullptr, nullptr},
-        {"anything on the right hides the left", false, 1, 16,
-         {{"Crate", 52, 4, nullptr}, {"Ally", 28, 4, "ally"}}, "Crate", nullptr},
-        {"an ally looks for enemies", true, 1, 16, {{"Foe", 28, 8, "enemy"}, {nullptr, 0, 0, nullptr}}, "Foe", "Foe"},
-        {"out of range", false, 1, 16, {{"Ally", 60, 4, "ally"}, {nullptr, 0, 0, nullptr}}, nullptr, nullptr},
-        {"the range scales with the world", false, 2, 12, {{"Ally", 49, 4, "ally"}, {nullptr, 0, 0, nullptr}}, "Ally", "Ally"},
-        {"a body named DamageArea stands for its owner", false, 1, 16,
-         {{"DamageArea", 52, 4, nullptr}, {nullptr, 0, 0, nullptr}}, "Owner", "Owner"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        world(c.scale);
-        UnitKit kit = npcKit({{"ally", c.ally}});
-        kit.body = false; // the unit's own layer is no part of the case
-        eng::Node2D *n = addNpc("Npc", {40, 40}, kit);
-        for (const auto &b : c.boxes) {
-            if (!b.name) continue;
-            eng::Node2D *box;
-            if (std::string(b.name) == "DamageArea") {
-                auto *owner = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Owner"));
-                owner->set_meta("group", String("ally"));
-                area->add_child(owner);
-                box = addBox(b.name, {b.x, 40}, {2, 2});
-                box->get_parent()->remove_child(box);
-                owner->add_child(box);
-            } else {
-                box = addBox(b.name, {b.x, 40}, {2, 2});
-                if (b.group) box->set_meta("group", String(b.group));
-            }
-            box->call("set_collision_layer", b.layer ? b.layer : 4);
+        float x;
+        int layer;
+        const char *group;
+    } boxes[2];
+    const char *found;  // by getEnemyInHorizontalRange; null: none
+    const char *target; // by getEnemyTarget (range = meleeRange 16)
+};
+
+const HorizontalRaysRow kHorizontalRaysRows[] = {
+    {"enemy sees an ally on its right", false, 1, 16, {{"Ally", 52, 4, "ally"}, {nullptr, 0, 0, nullptr}}, "Ally", "Ally"},
+    {"the left when the right is clear", false, 1, 16, {{"Ally", 28, 4, "ally"}, {nullptr, 0, 0, nullptr}}, "Ally", "Ally"},
+    {"fellows are not in the mask", false, 1, 16, {{"Fellow", 52, 8, "enemy"}, {nullptr, 0, 0, nullptr}}, nullptr, nullptr},
+    {"anything on the right hides the left", false, 1, 16,
+     {{"Crate", 52, 4, nullptr}, {"Ally", 28, 4, "ally"}}, "Crate", nullptr},
+    {"an ally looks for enemies", true, 1, 16, {{"Foe", 28, 8, "enemy"}, {nullptr, 0, 0, nullptr}}, "Foe", "Foe"},
+    {"out of range", false, 1, 16, {{"Ally", 60, 4, "ally"}, {nullptr, 0, 0, nullptr}}, nullptr, nullptr},
+    {"the range scales with the world", false, 2, 12, {{"Ally", 49, 4, "ally"}, {nullptr, 0, 0, nullptr}}, "Ally", "Ally"},
+    {"a body named DamageArea stands for its owner", false, 1, 16,
+     {{"DamageArea", 52, 4, nullptr}, {nullptr, 0, 0, nullptr}}, "Owner", "Owner"},
+};
+
+using HorizontalRaysRows = RowTest<NpcVerbs, HorizontalRaysRow>;
+
+TEST_P(HorizontalRaysRows, HorizontalRaysProbeRightFirstWithTheGroupsMask) {
+    const auto &c = GetParam();
+    world(c.scale);
+    UnitKit kit = npcKit({{"ally", c.ally}});
+    kit.body = false; // the unit's own layer is no part of the case
+    eng::Node2D *n = addNpc("Npc", {40, 40}, kit);
+    for (const auto &b : c.boxes) {
+        if (!b.name) continue;
+        eng::Node2D *box;
+        if (std::string(b.name) == "DamageArea") {
+            auto *owner = dynamic_cast<eng::Node2D *>(makeNode("Node2D", "Owner"));
+            owner->set_meta("group", String("ally"));
+            area->add_child(owner);
+            box = addBox(b.name, {b.x, 40}, {2, 2});
+            box->get_parent()->remove_child(box);
+            owner->add_child(box);
+        } else {
+            box = addBox(b.name, {b.x, 40}, {2, 2});
+            if (b.group) box->set_meta("group", String(b.group));
         }
-        step(1, kDt);
-        Variant found = n->call("getEnemyInHorizontalRange", c.range);
-        auto *f = dynamic_cast<eng::Node *>(eng::to_object(found));
-        EXPECT_EQ(f ? f->get_name().std_str() : std::string("none"), c.found ? c.found : "none");
-        if (c.scale == 1) {
-            auto *t = dynamic_cast<eng::Node *>(eng::to_object(n->call("getEnemyTarget")));
-            EXPECT_EQ(t ? t->get_name().std_str() : std::string("none"), c.target ? c.target : "none");
-        }
+        box->call("set_collision_layer", b.layer ? b.layer : 4);
+    }
+    step(1, kDt);
+    Variant found = n->call("getEnemyInHorizontalRange", c.range);
+    auto *f = dynamic_cast<eng::Node *>(eng::to_object(found));
+    EXPECT_EQ(f ? f->get_name().std_str() : std::string("none"), c.found ? c.found : "none");
+    if (c.scale == 1) {
+        auto *t = dynamic_cast<eng::Node *>(eng::to_object(n->call("getEnemyTarget")));
+        EXPECT_EQ(t ? t->get_name().std_str() : std::string("none"), c.target ? c.target : "none");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(NpcVerbs, HorizontalRaysRows, ::testing::ValuesIn(kHorizontalRaysRows), ByName());
 
 // A landing place is a tile under the probe 40 × force ahead; the force is 0.6 + r × 0.4.
 struct TryJumpRow {

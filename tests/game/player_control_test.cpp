@@ -102,36 +102,40 @@ TEST_F(PlayerSetUp, ReadyRefreshesTheDisplayFlagsAndSavesWhereThePlayerStands) {
     EXPECT_EQ(float(player->call("getMoveForce")), 80.0f);
 }
 
-TEST_F(PlayerSetUp, AMissingSceneStopsTheSetUpAtItsMark) {
+// The scenes the player loads in its set-up, in order, and the mark each one's absence leaves.
+const char *const kPlayerScenes[] = {"scenes/sword.tscn", "scenes/sword2.tscn", "scenes/sword3.tscn",
+                                     "scenes/spells/shuriken.tscn"};
+const char *const kSceneMarks[] = {"!sword.is_valid()", "!sword2.is_valid()", "!sword3.is_valid()",
+                                   "!spell.is_valid()"};
+
+// How many of the scenes are present.
+using MissingSceneCases = RowTest<PlayerSetUp, int>;
+
+TEST_P(MissingSceneCases, AMissingSceneStopsTheSetUpAtItsMark) {
     namespace fs = std::filesystem;
-    const char *const scenes[] = {"scenes/sword.tscn", "scenes/sword2.tscn", "scenes/sword3.tscn",
-                                  "scenes/spells/shuriken.tscn"};
-    const char *const marks[] = {"!sword.is_valid()", "!sword2.is_valid()", "!sword3.is_valid()",
-                                 "!spell.is_valid()"};
     const std::string fixtures = std::string(PELKO_TEST_FIXTURES) + "/units";
-    for (int present = 0; present < 4; ++present) {
-        SCOPED_TRACE(marks[present]);
-        TearDown();
-        SetUp();
-        fs::path dir = fs::temp_directory_path() / ("pelko_player_scenes_" + std::to_string(present));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "scenes/spells");
-        fs::create_directories(dir / "scenes/ui");
-        fs::copy_file(fixtures + "/scenes/ui/dialog_pop.tscn", dir / "scenes/ui/dialog_pop.tscn");
-        for (int i = 0; i < present; ++i) fs::copy_file(fixtures + "/" + scenes[i], dir / scenes[i]);
-        eng::set_resource_root(dir.string());
-        world(1.0, {{"mode", 2}});
-        MarkCapture marksWritten;
-        spawn();
-        EXPECT_EQ(marksWritten.take(), marks[present]);
-        // Nothing after the mark ran: no stock by mode, no display refresh; the node stays.
-        EXPECT_EQ(pl()->shurikens, 0.0f);
-        EXPECT_TRUE(hud->argsOf("show").empty());
-        EXPECT_TRUE(player->is_inside_tree());
-        run(4, {"move_right", "jump", "attack"});
-        fs::remove_all(dir);
-    }
+    const int present = GetParam();
+    fs::path dir = fs::temp_directory_path() / ("pelko_player_scenes_" + std::to_string(present));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes/spells");
+    fs::create_directories(dir / "scenes/ui");
+    fs::copy_file(fixtures + "/scenes/ui/dialog_pop.tscn", dir / "scenes/ui/dialog_pop.tscn");
+    for (int i = 0; i < present; ++i) fs::copy_file(fixtures + "/" + kPlayerScenes[i], dir / kPlayerScenes[i]);
+    eng::set_resource_root(dir.string());
+    world(1.0, {{"mode", 2}});
+    MarkCapture marksWritten;
+    spawn();
+    EXPECT_EQ(marksWritten.take(), kSceneMarks[present]);
+    // Nothing after the mark ran: no stock by mode, no display refresh; the node stays.
+    EXPECT_EQ(pl()->shurikens, 0.0f);
+    EXPECT_TRUE(hud->argsOf("show").empty());
+    EXPECT_TRUE(player->is_inside_tree());
+    run(4, {"move_right", "jump", "attack"});
+    fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlayerSetUp, MissingSceneCases, ::testing::Range(0, 4),
+                         [](const auto &info) { return testName(kSceneMarks[info.param]); });
 
 class PlayerMoves : public PlayerTest {};
 

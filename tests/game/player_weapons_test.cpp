@@ -113,34 +113,43 @@ TEST_F(PlayerWeapons, DisablingRemovesEverySwordPlacedNotOnlyTheFirst) {
     EXPECT_TRUE(swords().empty());
 }
 
-TEST_F(PlayerWeapons, ASwordHitsOnlyLivingEnemiesWithTheirDamageAreaOn) {
-    struct Case {
-        const char *what;
-        const char *group;
-        bool damageAreaOn;
-        bool unit;
-        bool playerDead;
-        int hits;
-    } cases[] = {
-        {"enemy", "enemy", true, true, false, 1},         {"ally", "ally", true, true, false, 0},
-        {"no group", nullptr, true, true, false, 0},      {"damage area off", "enemy", false, true, false, 0},
-        {"not a unit", "enemy", true, false, false, 0},   {"dead player", "enemy", true, true, true, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        world();
-        spawn();
-        player->call("enableSword");
-        Recorder *t = nullptr;
-        eng::Node *hurtbox = target("Target", c.group, c.damageAreaOn, &t);
-        if (!c.unit) t->only({"hit", "isDamageAreaEnabled"});
-        if (c.playerDead) player->call("setHealth", 0.0);
-        swords()[0]->call("emit_signal", String("area_entered"), eng::from_object(hurtbox));
-        EXPECT_EQ(t->count("hit"), c.hits);
-    }
-    // Hostile arguments: nothing, or an area without a parent.
+struct SwordHitsCase {
+    const char *what;
+    const char *group;
+    bool damageAreaOn;
+    bool unit;
+    bool playerDead;
+    int hits;
+};
+
+const SwordHitsCase kSwordHitsRows[] = {
+    {"enemy", "enemy", true, true, false, 1},         {"ally", "ally", true, true, false, 0},
+    {"no group", nullptr, true, true, false, 0},      {"damage area off", "enemy", false, true, false, 0},
+    {"not a unit", "enemy", true, false, false, 0},   {"dead player", "enemy", true, true, true, 0},
+};
+
+using SwordHitsRows = RowTest<PlayerWeapons, SwordHitsCase>;
+
+TEST_P(SwordHitsRows, ASwordHitsOnlyLivingEnemiesWithTheirDamageAreaOn) {
+    const SwordHitsCase &c = GetParam();
+    world();
+    spawn();
+    player->call("enableSword");
+    Recorder *t = nullptr;
+    eng::Node *hurtbox = target("Target", c.group, c.damageAreaOn, &t);
+    if (!c.unit) t->only({"hit", "isDamageAreaEnabled"});
+    if (c.playerDead) player->call("setHealth", 0.0);
+    swords()[0]->call("emit_signal", String("area_entered"), eng::from_object(hurtbox));
+    EXPECT_EQ(t->count("hit"), c.hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerWeapons, SwordHitsRows, ::testing::ValuesIn(kSwordHitsRows), ByWhat());
+
+// Hostile arguments: nothing, or an area without a parent.
+TEST_F(PlayerWeapons, ASwordHitOfNothingOrOfAnAreaWithoutAParentIsIgnored) {
+    world();
+    spawn();
+    player->call("enableSword");
     player->call("_onSwordArea", Variant());
     eng::Node *orphan = makeNode("Area2D", "Orphan");
     player->call("_onSwordArea", eng::from_object(orphan));

@@ -32,18 +32,23 @@ protected:
         kit.animations = {"Fly"}; // stays where it is put
         return addUnit("U", Vector2(44, 20), kit);
     }
-    void run(const std::vector<ProbeCase> &cases) {
-        for (const ProbeCase &c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (c.kind == Kind::Tiles ? " (tiles)" : " (body)"));
-            TearDown();
-            SetUp();
-            eng::Node2D *n = world(c.cells, c.kind);
-            EXPECT_EQ(c.probe(n), c.expected);
-        }
+};
+
+// One probe case on its own world.
+class ProbeRows : public UnitProbes, public ::testing::WithParamInterface<ProbeCase> {
+protected:
+    void check() {
+        const ProbeCase &c = GetParam();
+        eng::Node2D *n = world(c.cells, c.kind);
+        EXPECT_EQ(c.probe(n), c.expected);
     }
 };
 
-TEST_F(UnitProbes, MovingProbesLookSixteenUnitsAhead) {
+std::string probeName(const ::testing::TestParamInfo<ProbeCase> &info) {
+    return testName(std::string(info.param.what) + (info.param.kind == Kind::Tiles ? " tiles" : " body"));
+}
+
+std::vector<ProbeCase> movingProbeCases() {
     std::vector<ProbeCase> cases;
     for (Kind k : {Kind::Tiles, Kind::Body}) {
         auto right = [](eng::Node2D *n) { return callBool(n, "canMoveRight"); };
@@ -59,10 +64,14 @@ TEST_F(UnitProbes, MovingProbesLookSixteenUnitsAhead) {
         cases.push_back({"floor 13 down", {{5, 4}}, k, [](eng::Node2D *n) { return bool(n->call("canMoveDist", 0, 13)); }, false});
         cases.push_back({"floor 11 down", {{5, 4}}, k, [](eng::Node2D *n) { return bool(n->call("canMoveDist", 0, 11)); }, true});
     }
-    run(cases);
+    return cases;
 }
 
-TEST_F(UnitProbes, FloorProbesLookDownBesideTheUnit) {
+using MovingProbes = ProbeRows;
+TEST_P(MovingProbes, MovingProbesLookSixteenUnitsAhead) { check(); }
+INSTANTIATE_TEST_SUITE_P(UnitProbes, MovingProbes, ::testing::ValuesIn(movingProbeCases()), probeName);
+
+std::vector<ProbeCase> floorProbeCases() {
     std::vector<ProbeCase> cases;
     for (Kind k : {Kind::Tiles, Kind::Body}) {
         auto rightShort = [](eng::Node2D *n) { return bool(n->call("hasFloorRight", true)); };
@@ -78,21 +87,29 @@ TEST_F(UnitProbes, FloorProbesLookDownBesideTheUnit) {
         // Two units beside the centre: a floor ending under the centre is not beside it.
         cases.push_back({"floor only left of x 44", {{4, 4}}, k, rightLong, false});
     }
-    run(cases);
+    return cases;
 }
 
-TEST_F(UnitProbes, JumpProbesLandOnlyOnTiles) {
+using FloorProbes = ProbeRows;
+TEST_P(FloorProbes, FloorProbesLookDownBesideTheUnit) { check(); }
+INSTANTIATE_TEST_SUITE_P(UnitProbes, FloorProbes, ::testing::ValuesIn(floorProbeCases()), probeName);
+
+std::vector<ProbeCase> jumpProbeCases() {
     auto right = [](eng::Node2D *n) { return bool(n->call("canJumpRight", 1.0)); };
     auto left = [](eng::Node2D *n) { return bool(n->call("canJumpLeft", 1.0)); };
     auto rightQuarter = [](eng::Node2D *n) { return bool(n->call("canJumpRight", 0.25)); };
-    run({
+    return {
         {"ground 40 ahead", {{10, 4}}, Kind::Tiles, right, true},
         {"a body 40 ahead", {{10, 4}}, Kind::Body, right, false},
         {"nothing 40 ahead", {{5, 4}}, Kind::Tiles, right, false},
         {"ground 40 behind", {{0, 4}}, Kind::Tiles, left, true},
         {"ground 10 ahead", {{6, 4}}, Kind::Tiles, rightQuarter, true},
-    });
+    };
 }
+
+using JumpProbes = ProbeRows;
+TEST_P(JumpProbes, JumpProbesLandOnlyOnTiles) { check(); }
+INSTANTIATE_TEST_SUITE_P(UnitProbes, JumpProbes, ::testing::ValuesIn(jumpProbeCases()), probeName);
 
 struct FlyerChecksCase {
     const char *what;

@@ -124,63 +124,65 @@ TEST_F(WorldObjectsTest, SpawningAndDespawningWithAndWithoutAnAnimationPlayer) {
     EXPECT_TRUE(plain->is_queued_for_deletion());
 }
 
-TEST_F(WorldObjectsTest, TheReadyLadderStopsAtTheFirstMissingThingAndMarksRunTogether) {
+struct ReadyLadderRow {
+    const char *what;
+    bool data, loader, area;
+    bool brokenAnimPlayer;
+    bool area2d;
+    const char *objectMarks;
+    const char *coinMarks;
+    bool savedName; // the area's name and the node's, once the base step got that far
+    bool connected; // the coin's own steps got past its Area2D
+};
+
+const ReadyLadderRow kReadyLadderRows[] = {
+    {"no services", false, false, false, false, true, "!data", "!data!achievements_core", false, false},
+    {"no loader", true, false, false, false, true, "!loader", "!loader", false, true},
+    {"no area", true, true, false, false, true, "!spawn", "!spawn", false, true},
+    {"not an animation player", true, true, true, true, true, "!animPlayer", "!animPlayer!animPlayer", false, false},
+    {"no Area2D", true, true, true, false, false, "", "!area2d", true, false},
+    {"everything there", true, true, true, false, true, "", "", true, true},
+};
+
+using ReadyLadderRows = RowTest<WorldObjectsTest, ReadyLadderRow>;
+
+TEST_P(ReadyLadderRows, TheReadyLadderStopsAtTheFirstMissingThingAndMarksRunTogether) {
     // A stop in the base step ends only that step: the coin goes on with its own. Every row has the
     // coin recorded as taken, but only a coin with a save name that got to its last step reads it.
-    struct Row {
-        const char *what;
-        bool data, loader, area;
-        bool brokenAnimPlayer;
-        bool area2d;
-        const char *objectMarks;
-        const char *coinMarks;
-        bool savedName; // the area's name and the node's, once the base step got that far
-        bool connected; // the coin's own steps got past its Area2D
-    };
-    const Row rows[] = {
-        {"no services", false, false, false, false, true, "!data", "!data!achievements_core", false, false},
-        {"no loader", true, false, false, false, true, "!loader", "!loader", false, true},
-        {"no area", true, true, false, false, true, "!spawn", "!spawn", false, true},
-        {"not an animation player", true, true, true, true, true, "!animPlayer", "!animPlayer!animPlayer", false, false},
-        {"no Area2D", true, true, true, false, false, "", "!area2d", true, false},
-        {"everything there", true, true, true, false, true, "", "", true, true},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.what);
-        TearDown();
-        SetUp();
-        if (r.data) root()->add_child(makeNode("Node", "data", "res://scripts/data.gd"));
-        if (r.loader) root()->add_child(makeNode("Node", "loader", "res://scripts/loader.gd"));
-        if (r.data) root()->add_child(makeRecorder("Node", "achievements_core"));
-        eng::Node *pn = makeNode("Node", "PelkoNative", "PelkoNative");
-        root()->add_child(pn);
-        pn->call("onReady");
-        eng::Node2D *holder = dynamic_cast<eng::Node2D *>(makeNode("Node2D", r.area ? "Area" : "Holder", r.area ? "GameArea" : nullptr));
-        if (r.area) {
-            holder->set("areaName", "cave");
-            root()->get_node(NodePath("loader"))->call("setCurrentArea", eng::from_object(holder));
-        }
-        root()->add_child(holder);
-        if (r.data) root()->get_node(NodePath("data"))->call("setGameData", "cave_Coin", true);
-        for (const char *cls : {"GameObject", "Coin"}) {
-            bool isCoin = std::string(cls) == "Coin";
-            eng::Node2D *obj = makeObject(cls, cls, !r.brokenAnimPlayer, r.area2d);
-            if (r.brokenAnimPlayer) obj->add_child(makeNode("Node", "AnimationPlayer"));
-            MarkCapture marks;
-            holder->add_child(obj);
-            EXPECT_EQ(marks.take(), isCoin ? r.coinMarks : r.objectMarks) << cls;
-            EXPECT_EQ(String(obj->get_meta("type")), String(isCoin ? "coin" : "gameobject"));
-            EXPECT_EQ(String(obj->call("getSaveName")), String(r.savedName ? (std::string("cave_") + cls).c_str() : ""));
-            if (!isCoin) continue;
-            eng::Node *area2d = obj->get_node_or_null(NodePath("Area2D"));
-            EXPECT_EQ(area2d && area2d->is_connected("body_entered", obj, "_onBodyEnter"), r.connected);
-            EXPECT_EQ(area2d ? area2d->connection_count("body_entered") : 0, r.connected ? 1 : 0);
-            bool restored = r.connected && r.savedName;
-            EXPECT_EQ(bool(obj->call("isUsed")), restored);
-            EXPECT_EQ(obj->is_queued_for_deletion(), restored);
-        }
+    const ReadyLadderRow &r = GetParam();
+    if (r.data) root()->add_child(makeNode("Node", "data", "res://scripts/data.gd"));
+    if (r.loader) root()->add_child(makeNode("Node", "loader", "res://scripts/loader.gd"));
+    if (r.data) root()->add_child(makeRecorder("Node", "achievements_core"));
+    eng::Node *pn = makeNode("Node", "PelkoNative", "PelkoNative");
+    root()->add_child(pn);
+    pn->call("onReady");
+    eng::Node2D *holder = dynamic_cast<eng::Node2D *>(makeNode("Node2D", r.area ? "Area" : "Holder", r.area ? "GameArea" : nullptr));
+    if (r.area) {
+        holder->set("areaName", "cave");
+        root()->get_node(NodePath("loader"))->call("setCurrentArea", eng::from_object(holder));
+    }
+    root()->add_child(holder);
+    if (r.data) root()->get_node(NodePath("data"))->call("setGameData", "cave_Coin", true);
+    for (const char *cls : {"GameObject", "Coin"}) {
+        bool isCoin = std::string(cls) == "Coin";
+        eng::Node2D *obj = makeObject(cls, cls, !r.brokenAnimPlayer, r.area2d);
+        if (r.brokenAnimPlayer) obj->add_child(makeNode("Node", "AnimationPlayer"));
+        MarkCapture marks;
+        holder->add_child(obj);
+        EXPECT_EQ(marks.take(), isCoin ? r.coinMarks : r.objectMarks) << cls;
+        EXPECT_EQ(String(obj->get_meta("type")), String(isCoin ? "coin" : "gameobject"));
+        EXPECT_EQ(String(obj->call("getSaveName")), String(r.savedName ? (std::string("cave_") + cls).c_str() : ""));
+        if (!isCoin) continue;
+        eng::Node *area2d = obj->get_node_or_null(NodePath("Area2D"));
+        EXPECT_EQ(area2d && area2d->is_connected("body_entered", obj, "_onBodyEnter"), r.connected);
+        EXPECT_EQ(area2d ? area2d->connection_count("body_entered") : 0, r.connected ? 1 : 0);
+        bool restored = r.connected && r.savedName;
+        EXPECT_EQ(bool(obj->call("isUsed")), restored);
+        EXPECT_EQ(obj->is_queued_for_deletion(), restored);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WorldObjectsTest, ReadyLadderRows, ::testing::ValuesIn(kReadyLadderRows), ByWhat());
 
 TEST_F(WorldObjectsTest, AnObjectWithoutASaveNameNeitherSavesNorLoads) {
     // Two coins whose _ready stopped before their save name: one must not delete the other
