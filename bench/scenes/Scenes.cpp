@@ -8,6 +8,7 @@
 #include "runtime/resources/ResourceLoader.hpp"
 
 #include <datapack/Services.hpp>
+#include <scenes/MapScene.hpp>
 #include <scenes/UnitScene.hpp>
 
 #include "core/Entry.hpp"
@@ -49,30 +50,6 @@ public:
     eng::Variant player;
     eng::Variant getPlayer() { return player; }
     bool isDisableMiniMap() { return false; }
-};
-
-// The map's area as the map reaches it by name: its layers and containers are its children.
-class MapArea : public eng::HostScript {
-public:
-    static constexpr const char *kPath = "res://bench/map_area.gd";
-    eng::Variant child(const char *name) {
-        eng::Node *n = dynamic_cast<eng::Node *>(owner())->get_node_or_null(eng::NodePath(name));
-        return n ? eng::from_object(n) : eng::Variant();
-    }
-    eng::Variant getTileMap() { return child("TileMap"); }
-    eng::Variant getSecretMap() { return child("SecretMap"); }
-    eng::Variant getAnimMap() { return child("AnimMap"); }
-    eng::Variant getEnemies() { return child("Enemies"); }
-    eng::Variant getNpcs() { return child("Npcs"); }
-    eng::Variant getPickups() { return child("Pickups"); }
-    eng::Variant getObjects() { return child("Objects"); }
-    godot::String getAreaName() { return "bench"; }
-};
-
-class Tones : public eng::HostScript {
-public:
-    static constexpr const char *kPath = "res://bench/tones.gd";
-    godot::Color getColorTone(double level) { return godot::Color(float(level), float(level), float(level), 1); }
 };
 
 eng::Node2D *placed(eng::Node *parent, const char *cls, const std::string &name, float x, float y) {
@@ -120,16 +97,7 @@ void loadLibrary() {
     eng::HostScriptBuilder<UnitsArea>(UnitsArea::kPath, "Node2D")
         .method("getPlayer", &UnitsArea::getPlayer)
         .method("isDisableMiniMap", &UnitsArea::isDisableMiniMap);
-    eng::HostScriptBuilder<MapArea>(MapArea::kPath, "Node2D")
-        .method("getTileMap", &MapArea::getTileMap)
-        .method("getSecretMap", &MapArea::getSecretMap)
-        .method("getAnimMap", &MapArea::getAnimMap)
-        .method("getEnemies", &MapArea::getEnemies)
-        .method("getNpcs", &MapArea::getNpcs)
-        .method("getPickups", &MapArea::getPickups)
-        .method("getObjects", &MapArea::getObjects)
-        .method("getAreaName", &MapArea::getAreaName);
-    eng::HostScriptBuilder<Tones>(Tones::kPath, "CanvasLayer").method("getColorTone", &Tones::getColorTone);
+    scenes::registerMapDoubles();
     eng::load_linked_plugin("pelkonative (bench)", godot_gdnative_init, godot_nativescript_init,
                             godot_gdnative_terminate);
     eng::set_resource_root(PELKO_DATA_DIR);
@@ -367,11 +335,12 @@ MapLevel::MapLevel() {
     eng::Node *rootObject = node("Node", "PelkoNative", "PelkoNative");
     root->add_child(rootObject);
     rootObject->call("onReady");
-    eng::Node *layer = node("CanvasLayer", "ScreenLayer", Tones::kPath);
+    eng::Node *layer = node("CanvasLayer", "ScreenLayer", scenes::ToneLayer::kPath);
     root->add_child(layer);
     s.loader->call("setScreenLayer", eng::from_object(layer));
 
-    auto *area = dynamic_cast<eng::Node2D *>(node("Node2D", "Area", MapArea::kPath));
+    auto *area = dynamic_cast<eng::Node2D *>(node("Node2D", "Area", scenes::MapArea::kPath));
+    eng::host_script<scenes::MapArea>(area)->areaName = "bench";
     tiles = dynamic_cast<eng::TileMap *>(node("TileMap", "TileMap"));
     auto *secret = dynamic_cast<eng::TileMap *>(node("TileMap", "SecretMap"));
     auto *anim = dynamic_cast<eng::TileMap *>(node("TileMap", "AnimMap"));

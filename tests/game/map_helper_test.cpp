@@ -2,6 +2,7 @@
 // one character per pixel ('.' clear, '2' '4' '6' '8' the four tones), on a small area double.
 
 #include "GameFixture.hpp"
+#include "scenes/MapScene.hpp"
 
 #include "runtime/Node2D.hpp"
 #include "runtime/physics/TileMap.hpp"
@@ -14,34 +15,10 @@
 #include <limits>
 
 using namespace testing_support;
+using scenes::MapArea;
+using scenes::ToneLayer;
 
 namespace {
-
-// The current area as the map reaches it: every layer and container is the child of that name,
-// nil when the test has removed it.
-class MapArea : public eng::HostScript {
-public:
-    static constexpr const char *kPath = "res://test/map_area.gd";
-    Variant child(const char *name) {
-        eng::Node *n = dynamic_cast<eng::Node *>(owner())->get_node_or_null(NodePath(name));
-        return n ? eng::from_object(n) : Variant();
-    }
-    Variant getTileMap() { return child("TileMap"); }
-    Variant getSecretMap() { return child("SecretMap"); }
-    Variant getAnimMap() { return child("AnimMap"); }
-    Variant getEnemies() { return child("Enemies"); }
-    Variant getNpcs() { return child("Npcs"); }
-    Variant getPickups() { return child("Pickups"); }
-    Variant getObjects() { return child("Objects"); }
-    String getAreaName() { return "cave"; }
-};
-
-// Tones a pixel's bytes tell apart: level L is the grey L, opaque.
-class ToneLayer : public eng::HostScript {
-public:
-    static constexpr const char *kPath = "res://test/tone_layer.gd";
-    Color getColorTone(double level) { return Color(float(level), float(level), float(level), 1); }
-};
 
 // An object that reports its own position (as moving platforms do).
 class Mover : public eng::HostScript {
@@ -54,16 +31,7 @@ void registerDoubles() {
     static bool done = false;
     if (done) return;
     done = true;
-    eng::HostScriptBuilder<MapArea>(MapArea::kPath, "Node2D")
-        .method("getTileMap", &MapArea::getTileMap)
-        .method("getSecretMap", &MapArea::getSecretMap)
-        .method("getAnimMap", &MapArea::getAnimMap)
-        .method("getEnemies", &MapArea::getEnemies)
-        .method("getNpcs", &MapArea::getNpcs)
-        .method("getPickups", &MapArea::getPickups)
-        .method("getObjects", &MapArea::getObjects)
-        .method("getAreaName", &MapArea::getAreaName);
-    eng::HostScriptBuilder<ToneLayer>(ToneLayer::kPath, "CanvasLayer").method("getColorTone", &ToneLayer::getColorTone);
+    scenes::registerMapDoubles();
     eng::HostScriptBuilder<Mover>(Mover::kPath, "Node2D").method("getPosition", &Mover::getPosition);
 }
 
