@@ -7,6 +7,8 @@
 #include "runtime/Script.hpp"
 #include "runtime/physics/Area.hpp"
 #include "runtime/physics/Bodies.hpp"
+#include "runtime/physics/Box.hpp"
+#include "runtime/physics/Grid.hpp"
 #include "runtime/physics/Shapes.hpp"
 #include "runtime/physics/Space.hpp"
 #include "runtime/physics/TileMap.hpp"
@@ -331,6 +333,33 @@ TEST_F(PhysicsTest, HostileMotionIsAnEngineErrorAndNoMove) {
     EXPECT_EQ(outside->move_and_slide(Vector2(1, 1), UP, false, 4, 0.785398f, true), Vector2());
     EXPECT_TRUE(Log::contains("not inside the tree"));
     destroy(outside);
+}
+
+// A body placed nowhere real (a NaN or an infinity from a saved game) or too far out for cells is
+// kept out of the grid's cells, and no bound of its box is turned into a cell number.
+TEST(PhysicsGrid, BoxesOfNoRealPlaceOrTooFarOutAreListedApart) {
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Case {
+        const char *name;
+        phys::Box box;
+    };
+    auto at = [](double x, double y) {
+        return phys::Box::of_rect(godot::Transform2D(0, godot::Vector2(float(x), float(y))), -4, -4, 4, 4);
+    };
+    const Case cases[] = {
+        {"NaN origin", at(nan, 10)},
+        {"infinite origin", at(10, -inf)},
+        {"NaN scale", phys::Box::of_rect(godot::Transform2D(nan, 0, 0, 1, 0, 0), -4, -4, 4, 4)},
+        {"far out", at(1e30, 0)},
+        {"empty box", phys::Box{1e300, 1e300, -1e300, -1e300}},
+        {"turned box", phys::Box{300, 0, 10, 8}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Grid::span_of(c.box).oversize);
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(cases[i].box.finite()) << cases[i].name; // no real place, no box
+    EXPECT_FALSE(Grid::span_of(at(10, 10)).oversize); // an ordinary box has its cells
 }
 
 // ---- rays ----

@@ -138,6 +138,8 @@ TEST(VariantConversion, Table) {
 		{"whole real string", 12.0, To::Str, "12"},
 		{"float real string", 2.1f, To::Str, "2.1"},
 		{"real float", 0.5, To::Float, 0.5},
+		{"huge real float is infinite", 1e300, To::Float, kInf},
+		{"huge negative real float is infinite", -1e300, To::Float, -kInf},
 		// string
 		{"string int", "123abc", To::Int, 123},
 		{"string int stops at dot", "-12.7", To::Int64, int64_t(-12)},

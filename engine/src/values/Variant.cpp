@@ -480,7 +480,14 @@ Variant::operator signed int() const { return to_integer<int>(*this); }
 Variant::operator int64_t() const { return _type == INT ? _u.i : to_integer<int64_t>(*this); }
 Variant::operator unsigned int() const { return to_integer<unsigned>(*this); }
 Variant::operator uint64_t() const { return to_integer<uint64_t>(*this); }
-Variant::operator float() const { return float(double(*this)); }
+Variant::operator float() const {
+	// A real past the float range becomes an infinity, as the hardware would make it; the cast
+	// itself is undefined for it.
+	double d = double(*this);
+	if (d > double(std::numeric_limits<float>::max())) return std::numeric_limits<float>::infinity();
+	if (d < -double(std::numeric_limits<float>::max())) return -std::numeric_limits<float>::infinity();
+	return float(d);
+}
 Variant::operator double() const {
 	switch (_type) {
 		case BOOL: return _u.b ? 1 : 0;

@@ -49,6 +49,9 @@ struct Box {
         for (double px : xs)
             for (double py : ys) {
                 Vec g = xform(t, px, py);
+                // A corner of no real place makes a box of none: min and max would pass over it and
+                // leave the empty box, which reads as finite.
+                if (!std::isfinite(g.x) || !std::isfinite(g.y)) return Box{NAN, NAN, NAN, NAN};
                 b.x0 = std::min(b.x0, g.x);
                 b.y0 = std::min(b.y0, g.y);
                 b.x1 = std::max(b.x1, g.x);

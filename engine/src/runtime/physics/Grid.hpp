@@ -83,7 +83,9 @@ private:
         if (!b.finite()) return false;
         double fx0 = std::floor(b.x0 / CELL), fy0 = std::floor(b.y0 / CELL);
         double fx1 = std::floor(b.x1 / CELL), fy1 = std::floor(b.y1 / CELL);
-        if (fx0 < -LIMIT || fy0 < -LIMIT || fx1 > LIMIT || fy1 > LIMIT) return false;
+        // Every bound in range, and in order: an empty or turned box is listed apart as well.
+        auto inRange = [](double v) { return v >= -LIMIT && v <= LIMIT; };
+        if (!inRange(fx0) || !inRange(fy0) || !inRange(fx1) || !inRange(fy1) || fx0 > fx1 || fy0 > fy1) return false;
         x0 = int64_t(fx0);
         y0 = int64_t(fy0);
         x1 = int64_t(fx1);
