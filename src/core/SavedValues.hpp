@@ -6,8 +6,9 @@
 
 namespace pelko {
 
-// A record's number: false (and `out` untouched) for anything but a finite integer or real, so a
-// string or a NaN in a saved game never reaches a position or a timer.
+// A record's number: false (and `out` untouched) for anything but a finite integer or real within
+// the range of an engine real, so a string, a NaN or a huge number in a saved game never reaches a
+// position or a timer.
 bool savedNumber(const godot::Variant &value, double &out);
 
 // A record's truth value: false (and `out` untouched) for anything but a truth value.

@@ -2,6 +2,7 @@
 
 #include "core/PelkoNative.hpp"
 #include "core/Resources.hpp"
+#include "core/SavedValues.hpp"
 
 #include <AnimationPlayer.hpp>
 #include <SceneTree.hpp>
@@ -190,7 +191,9 @@ void Player::_ready() {
             anim->connect("animation_finished", this, "_onAnimFinished");
     }
     if (bool(callByName(d, "hasGameData", godot::String("playerHp")))) {
-        baseHP = float(callByName(d, "getGameData", godot::String("playerHp")));
+        double stored = 0; // anything but a usable number reads as 0, as a missing record field does
+        savedNumber(callByName(d, "getGameData", godot::String("playerHp")), stored);
+        baseHP = float(stored);
         setHealth(baseHP);
         sacredStones = baseHP - 3;
     }

@@ -3,6 +3,7 @@
 #include "units/Player.hpp"
 
 #include "core/PelkoNative.hpp"
+#include "core/SavedValues.hpp"
 
 namespace pelko {
 
@@ -10,6 +11,13 @@ namespace {
 // A key the record does not hold reads as 0 or false.
 godot::Variant field(const godot::Dictionary &record, const char *key) {
     return record.has(key) ? record[key] : godot::Variant();
+}
+
+// A number of the record: a key missing, or holding anything but a usable number, reads as 0.
+float number(const godot::Dictionary &record, const char *key) {
+    double value = 0;
+    savedNumber(field(record, key), value);
+    return float(value);
 }
 
 godot::Object *mapObject() {
@@ -63,12 +71,12 @@ void Player::loadData(bool respawning) {
     // Only a Dictionary is a record: anything else under the key is as if nothing were saved.
     if (stored.get_type() == godot::Variant::DICTIONARY) {
         godot::Dictionary record = stored;
-        hp = float(field(record, "healthPoints"));
-        air = float(field(record, "air"));
-        shurikens = float(field(record, "shurikens"));
-        gold = float(field(record, "gold"));
-        score = float(field(record, "score"));
-        lifes = float(field(record, "lifes"));
+        hp = number(record, "healthPoints");
+        air = number(record, "air");
+        shurikens = number(record, "shurikens");
+        gold = number(record, "gold");
+        score = number(record, "score");
+        lifes = number(record, "lifes");
         scimitar = bool(field(record, "scimitar"));
         if (record.has("longSword")) {
             longSword = bool(record["longSword"]);
@@ -79,8 +87,8 @@ void Player::loadData(bool respawning) {
             gold += 50;
             scimitar = false;
         }
-        deaths = float(field(record, "deaths"));
-        sacredStones = float(field(record, "sacredStones"));
+        deaths = number(record, "deaths");
+        sacredStones = number(record, "sacredStones");
         setHasMoved(bool(field(record, "hasMoved")));
         setHasJumped(bool(field(record, "hasJumped")));
         setHasDoubleJumped(bool(field(record, "hasDoubleJumped")));
@@ -104,10 +112,13 @@ void Player::loadData(bool respawning) {
     if (bool(callByName(d, "getLoadFromDisk"))) callByName(d, "setLoadFromDisk", false);
     else if (!respawning) return;
 
+    // A stored position that is not a pair of usable numbers counts as none.
+    double x = 0, y = 0;
     if (bool(callByName(d, "hasGameData", godot::String("position_x"))) &&
-        bool(callByName(d, "hasGameData", godot::String("position_y")))) {
-        set_position(godot::Vector2(float(callByName(d, "getGameData", godot::String("position_x"))),
-                                    float(callByName(d, "getGameData", godot::String("position_y")))));
+        bool(callByName(d, "hasGameData", godot::String("position_y"))) &&
+        savedNumber(callByName(d, "getGameData", godot::String("position_x")), x) &&
+        savedNumber(callByName(d, "getGameData", godot::String("position_y")), y)) {
+        set_position(godot::Vector2(float(x), float(y)));
     } else if (respawning) {
         set_position(godot::Vector2(callByName(area.get(), "getStartingPosition")));
     } else {
