@@ -181,6 +181,13 @@ bool InputPlan::held(const std::string &action, int64_t frame) const {
     return false;
 }
 
+std::vector<InputPlan::Change> InputPlan::held_at(int64_t frame) const {
+    std::vector<Change> out;
+    for (const std::string &a : actions_)
+        if (held(a, frame)) out.push_back(Change{a, true});
+    return out;
+}
+
 std::vector<InputPlan::Change> InputPlan::changes_at(int64_t frame) const {
     std::vector<Change> out;
     for (const std::string &a : actions_) {

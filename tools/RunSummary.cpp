@@ -64,25 +64,42 @@ std::string counted(int n, const std::string &one, const std::string &many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A list for people: a long one shows its first and last entries and how many there are.
+std::string listed(const std::vector<std::string> &items, const char *between) {
+    const size_t kFirst = 8, kLast = 2;
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items.size() > kFirst + kLast + 1 && i == kFirst) {
+            out += std::string(between) + "... (" + std::to_string(items.size()) + " in all)";
+            i = items.size() - kLast - 1;
+            continue;
+        }
+        out += (out.empty() ? "" : between) + items[i];
+    }
+    return out;
+}
+
 // The run in words: where the player went, what it took, what died, when it saved and which menus
 // came up, frame by frame.
 void story(const Level &, const RunFacts &f, Lines &out) {
     const Story &s = f.story;
-    std::string areas;
-    for (const std::string &a : s.areas) areas += (areas.empty() ? "" : " -> ") + a;
+    std::string areas = listed(s.areas, " -> ");
     out.push_back("story: areas entered in turn: " + (areas.empty() ? std::string("none") : areas));
     std::string took;
     for (const auto &p : s.pickups) took += (took.empty() ? "" : ", ") + std::to_string(p.second) + " " + p.first + (p.second == 1 ? "" : "s");
     out.push_back("story: pickups taken: " + (took.empty() ? std::string("none") : took));
-    std::string killed;
-    for (const std::string &k : s.kills) killed += (killed.empty() ? "" : ", ") + k;
-    std::string gone;
-    for (const std::string &k : s.vanished) gone += (gone.empty() ? "" : ", ") + k;
+    std::string killed = listed(s.kills, ", ");
+    std::string gone = listed(s.vanished, ", ");
     out.push_back("story: enemies killed: " + std::to_string(s.kills.size()) + (killed.empty() ? "" : " (" + killed + ")") +
                   (gone.empty() ? "" : "; gone at once: " + std::to_string(s.vanished.size()) + " (" + gone + ")"));
     out.push_back("story: " + counted(f.player.deaths, "death", "deaths") + ", " +
                   counted(s.saves, "game saved", "games saved"));
-    for (const Story::Event &e : s.events) out.push_back("  frame " + std::to_string(e.frame) + ": " + e.what);
+    const size_t kShown = 60;
+    for (size_t i = 0; i < s.events.size() && i < kShown; ++i)
+        out.push_back("  frame " + std::to_string(s.events[i].frame) + ": " + s.events[i].what);
+    if (s.events.size() > kShown)
+        out.push_back("  ... and " + std::to_string(s.events.size() - kShown) + " more, the last at frame " +
+                      std::to_string(s.events.back().frame) + ": " + s.events.back().what);
 }
 
 std::string times(int n, const char *what) {
@@ -231,6 +248,9 @@ void engine_log(const Level &, const RunFacts &f, Lines &out) {
     std::stable_sort(distinct.begin(), distinct.end(),
                      [](const Distinct &x, const Distinct &y) { return x.count > y.count; });
     out.push_back("engine log: " + std::to_string(errors) + " errors, " + std::to_string(warnings) + " warnings" +
+                  (eng::Log::dropped() ? " in its newest " + std::to_string(eng::Log::lines().size()) + " lines (" +
+                                             std::to_string(eng::Log::dropped()) + " older ones not kept)"
+                                       : std::string()) +
                   (f.log_file.empty() ? "" : " (the whole log is in " + f.log_file + ")"));
     for (size_t i = 0; i < distinct.size() && i < kShown; ++i)
         out.push_back("  " + std::to_string(distinct[i].count) + "x " +
@@ -240,13 +260,17 @@ void engine_log(const Level &, const RunFacts &f, Lines &out) {
                       (f.log_file.empty() ? "; --log FILE writes them all" : ""));
 }
 
+void hash(const Level &, const RunFacts &f, Lines &out) {
+    out.push_back("state hash at frame " + std::to_string(f.frames) + ": " + f.state_hash);
+}
+
 void pictures(const Level &, const RunFacts &f, Lines &out) {
     if (!f.picture_dir.empty()) out.push_back("pictures: " + std::to_string(f.pictures) + " in " + f.picture_dir);
 }
 
 using Section = void (*)(const Level &, const RunFacts &, Lines &);
 const Section kSections[] = {
-    header, input, loading, story, player, units, doors, traps, display, achievements, unattached, engine_log, pictures,
+    header, input, loading, story, player, units, doors, traps, display, achievements, unattached, engine_log, hash, pictures,
 };
 
 const char *kind_name(eng::LogLine::Kind k) {

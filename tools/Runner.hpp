@@ -31,6 +31,8 @@ public:
         std::string action;
         bool pressed;
     };
+    // What is held on frame `frame`, as presses: a run that starts there starts with them.
+    std::vector<Change> held_at(int64_t frame) const;
     // What changes when frame `frame` starts, compared with the frame before (in file order).
     std::vector<Change> changes_at(int64_t frame) const;
     bool held(const std::string &action, int64_t frame) const;
@@ -90,6 +92,40 @@ std::vector<eng::Node *> units_of(const Level &level);
 Json trace_record(const Level &level, int64_t frame);
 // The fields' names and what each holds, for the help text.
 std::vector<std::pair<std::string, std::string>> trace_fields();
+
+// ---- the state hash ----
+
+// The state in one canonical text: the clock, the area, every unit (place, health, flags) and
+// every world object (place, state) by its path in the area, and the saved-game store with its
+// keys sorted; reals by their bits.
+std::string state_text(const Level &level, int64_t frame);
+// That text hashed (FNV-1a, 64 bits).
+uint64_t state_hash(const Level &level, int64_t frame);
+uint64_t text_hash(const std::string &text);
+// A value in the same canonical text (dictionaries by sorted keys, reals by their bits).
+std::string canonical_text(const eng::Variant &value);
+std::string hash_text(uint64_t hash); // 16 hex digits
+
+// ---- what the engine holds ----
+
+// The engine's counts, for a long run to show that nothing grows: objects alive and the object
+// table's slots, nodes in the tree, signal connections of those nodes, engine log lines, and the
+// process's resident memory.
+struct EngineCounts {
+    size_t objects = 0, table = 0, nodes = 0, connections = 0, log_lines = 0, log_dropped = 0, resident_kb = 0;
+};
+EngineCounts engine_counts(eng::SceneTree &tree);
+std::string counts_text(const EngineCounts &c);
+
+// ---- saves ----
+
+// Saves the game as the save menu does (the area's full record, the level to come back to) and
+// writes the store to `path` in the save file's format; *store_hash is the store's canonical hash.
+bool save_game(eng::SceneTree &tree, const std::string &path, uint64_t *store_hash, std::string *error);
+// Loads a save that save_game wrote the way a saved game loads from disk: the store becomes the
+// save's and the saved level is built, with no physics frame in between. `dir` becomes the game's
+// user folder, where the save is put.
+bool restore_game(eng::SceneTree &tree, const std::string &path, const std::string &dir, std::string *error);
 
 // ---- the run, as the summary tells it ----
 
@@ -182,6 +218,7 @@ struct RunFacts {
     std::string picture_dir;         // "" when --png was not given
     size_t pictures = 0;
     std::string standard_error;      // what the library wrote to standard error during the run
+    std::string state_hash;          // at the last frame
     PlayerStory player;
     TrapWatch traps;
     Story story;

@@ -51,6 +51,13 @@ struct Options {
     bool frames_given = false;
     std::string script = "demo"; // the built-in script played without --input
     bool loop = false;
+    int64_t hash_every = 0;   // 0: the state hash only at the end
+    int64_t counts_every = 0; // 0: the engine's counts only at the end
+    std::string state_file;   // the state text at the end, "" for none
+    int64_t save_every = 0;   // 0: no saves by the runner
+    std::string save_dir;
+    std::string restore_file; // a save to start from, "" for a new game
+    int64_t from_frame = 0;   // the input script's frame the run starts at
     double delta = 1.0 / 60.0;
     std::string input_file; // "" plays the built-in input where it fits
     std::string user_dir;
@@ -149,6 +156,31 @@ const std::vector<OptionRow> &option_table() {
          }},
         {"--loop", nullptr, nullptr, "plays the input script over again, as long as the run lasts",
          [](Options &o, const std::string &) { return (o.loop = true, std::string()); }},
+        {"--hash-every", nullptr, "N", "prints the state hash every N frames (the summary gives the last one)",
+         [](Options &o, const std::string &v) { return whole_number(v, 1, 100000000, o.hash_every); }},
+        {"--counts-every", nullptr, "N",
+         "prints what the engine holds every N frames: objects and the object table, nodes, signal\n"
+         "                         connections, log lines, resident memory, and at the last frame",
+         [](Options &o, const std::string &v) { return whole_number(v, 1, 100000000, o.counts_every); }},
+        {"--state", nullptr, "FILE", "writes the state the hash is made of, at the end, to FILE",
+         [](Options &o, const std::string &v) { return (o.state_file = v, std::string()); }},
+        {"--save-every", nullptr, "N",
+         "saves the game every N frames as the save menu does, into --save-dir as save_FRAME.txt, and\n"
+         "                         prints the saved store's hash",
+         [](Options &o, const std::string &v) { return whole_number(v, 1, 100000000, o.save_every); }},
+        {"--save-dir", nullptr, "DIR", "where --save-every writes its saves",
+         [](Options &o, const std::string &v) { return folder(o.save_dir = v); }},
+        {"--restore", nullptr, "FILE",
+         "starts from a save that --save-every wrote: the game loads it as it loads a save from disk,\n"
+         "                         saves again at once and prints that store's hash",
+         [](Options &o, const std::string &v) {
+             o.restore_file = v;
+             return std::filesystem::is_regular_file(v) ? "" : ": cannot read '" + v + "'";
+         }},
+        {"--from-frame", nullptr, "N",
+         "the input script's frame the run starts at, with --restore the frame the save was made at;\n"
+         "                         frames are counted from there, to --frames",
+         [](Options &o, const std::string &v) { return whole_number(v, 0, 100000000, o.from_frame); }},
         {"--user-dir", nullptr, "DIR", "where the game keeps its saved games (default: in memory only)",
          [](Options &o, const std::string &v) { return folder(o.user_dir = v); }},
         {"--trace", nullptr, "FILE", "writes one JSON line per frame to FILE (fields below)",
@@ -247,6 +279,8 @@ int parse_args(int argc, char **argv, Options &o) {
         }
     }
     if (o.png_every && o.png_dir.empty()) return bad_argument("--png-every needs --png DIR");
+    if (o.save_every && o.save_dir.empty()) return bad_argument("--save-every needs --save-dir DIR");
+    if (o.from_frame > o.frames && o.frames_given) return bad_argument("--from-frame is past --frames");
     return 0;
 }
 
@@ -465,9 +499,34 @@ int run(Options o) {
     // Where the library's random generator takes its seed from: the root is there before any node.
     if (o.has_seed) tree.get_root()->set_meta("random_seed", o.seed);
     datapack::MainSceneOptions start;
+    // A restored game keeps its save in a folder of its own, for the run's length.
+    std::string restore_dir;
+    if (!o.restore_file.empty()) {
+        char tmpl[] = "/tmp/pelko-restore-XXXXXX";
+        if (!mkdtemp(tmpl)) return fail(1, "cannot make a folder for the save to restore");
+        restore_dir = tmpl;
+    }
+    struct RemoveAtEnd {
+        std::string dir;
+        ~RemoveAtEnd() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } remove_restore_dir{restore_dir};
     start.user_dir = o.user_dir;
     if (o.script == "gameover") start.mode = runner::kGameOverMode;
     if (!datapack::start_main_scene(tree, o.scene, start, &error)) return fail(1, error);
+    if (!o.restore_file.empty()) {
+        uint64_t store = 0;
+        if (!runner::restore_game(tree, o.restore_file, restore_dir, &error) ||
+            !runner::save_game(tree,
+                               (o.save_dir.empty() ? restore_dir : o.save_dir) + "/restored_" +
+                                   std::to_string(o.from_frame) + ".txt",
+                               &store, &error))
+            return fail(1, error);
+        std::printf("restored at frame %lld: store hash %s\n", static_cast<long long>(o.from_frame),
+                    runner::hash_text(store).c_str());
+    }
     // Once the game has made its input map: a script given, or the demo's own, must name only its
     // actions; another scene plays the built-in script only where it fits, else no input.
     std::string unknown;
@@ -489,8 +548,9 @@ int run(Options o) {
     runner::Paths paths;
     std::vector<std::string> pictures;
     Progress progress(o.frames);
-    // Frame k is the level after k physics frames; the input of frame k is held while it runs.
-    for (int64_t k = 0;; ++k) {
+    // Frame k is the level after k physics frames; the input of frame k is held while it runs. A run
+    // from --from-frame counts its frames from there.
+    for (int64_t k = o.from_frame;; ++k) {
         runner::Level level = runner::look(tree);
         paths.add(level);
         facts.player.add(level);
@@ -499,6 +559,19 @@ int run(Options o) {
         if (facts.loading_done_frame < 0 && level.loader && level.loader->has_method("getLoadingCompleteCount") &&
             int64_t(level.loader->call("getLoadingCompleteCount")) > 0)
             facts.loading_done_frame = k;
+        if (o.save_every && k > o.from_frame && k % o.save_every == 0) {
+            uint64_t store = 0;
+            std::string path = o.save_dir + "/save_" + std::to_string(k) + ".txt";
+            if (!runner::save_game(tree, path, &store, &error)) return fail(1, error);
+            std::printf("saved at frame %lld: store hash %s\n", static_cast<long long>(k), runner::hash_text(store).c_str());
+            level = runner::look(tree);
+        }
+        if (o.hash_every && k % o.hash_every == 0)
+            std::printf("state hash at frame %lld: %s\n", static_cast<long long>(k),
+                        runner::hash_text(runner::state_hash(level, k)).c_str());
+        if (o.counts_every && (k % o.counts_every == 0 || k >= o.frames))
+            std::printf("engine at frame %lld: %s\n", static_cast<long long>(k),
+                        runner::counts_text(runner::engine_counts(tree)).c_str());
         if (trace.is_open()) trace << runner::trace_record(level, k).dump() << '\n';
         if (o.png_every && k % o.png_every == 0) {
             char name[40];
@@ -506,7 +579,13 @@ int run(Options o) {
             if (!runner::write_level_picture(level, paths, pictures_dir, name, &pictures, &error))
                 return fail(1, error);
         }
-        if (k == o.frames) {
+        if (k >= o.frames) {
+            facts.state_hash = runner::hash_text(runner::state_hash(level, k));
+            if (!o.state_file.empty()) {
+                std::ofstream state(o.state_file, std::ios::binary | std::ios::trunc);
+                state << runner::state_text(level, k);
+                if (!state.flush()) return fail(1, "cannot write '" + o.state_file + "'");
+            }
             if (!pictures_dir.empty() &&
                 (!runner::write_level_picture(level, paths, pictures_dir, "level.png", &pictures, &error) ||
                  !runner::write_map_pictures(level, pictures_dir, &pictures, &error)))
@@ -514,7 +593,7 @@ int run(Options o) {
             break;
         }
         progress.at(k);
-        runner::dispatch(plan.changes_at(k));
+        runner::dispatch(k == o.from_frame && k > 0 ? plan.held_at(k) : plan.changes_at(k));
         tree.iteration(o.delta);
     }
     progress.done();

@@ -365,6 +365,13 @@ TEST_F(RunnerTest, TheHelpDescribesEveryOptionAndEveryOptionWorks) {
         {"--input", input},
         {"--script", "gameover"},
         {"--loop"},
+        {"--hash-every", "2"},
+        {"--counts-every", "2"},
+        {"--state", dir + "/state.txt"},
+        {"--save-every", "2", "--save-dir", dir},
+        {"--save-dir", dir},
+        {"--restore", dir + "/save_2.txt", "--from-frame", "2"},
+        {"--from-frame", "1"},
         {"--user-dir", dir + "/user"},
         {"--trace", dir + "/t.jsonl"},
         {"--png", dir + "/pictures"},
@@ -430,6 +437,8 @@ TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
         {{"--png-every", "5"}, "--png-every needs --png DIR"},
         {{"--scene", "levels/demo.tscn"}, "--scene takes a res:// path"},
         {{"--script", "boss"}, "--script takes demo or gameover, not 'boss'"},
+        {{"--save-every", "10"}, "--save-every needs --save-dir DIR"},
+        {{"--restore", dir + "/missing.txt"}, "--restore: cannot read"},
         {{"--data", dir + "/nowhere"}, "is not a directory"},
         {{"--user-dir", dir + "/nowhere"}, "is not a directory"},
         {{"--input", dir + "/missing.txt"}, "--input: cannot read"},
@@ -450,7 +459,8 @@ TEST_F(RunnerTest, BadArgumentsStopWithAMessage) {
     }
     // Every option that takes a value says so when it has none, last on the line or given "".
     for (const char *option : {"--data", "--scene", "--frames", "--delta", "--input", "--user-dir", "--trace", "--png",
-                               "--png-every", "--log", "--seed", "--library", "--script"}) {
+                               "--png-every", "--log", "--seed", "--library", "--script", "--hash-every",
+                               "--counts-every", "--state", "--save-every", "--save-dir", "--restore", "--from-frame"}) {
         SCOPED_TRACE(option);
         for (const std::vector<std::string> &args :
              {std::vector<std::string>{option}, std::vector<std::string>{option, ""}}) {
@@ -863,3 +873,62 @@ TEST_F(RunnerTest, ThePictureShowsWhatItsLegendSaysAndThePathsWalked) {
 }
 
 } // namespace
+
+// ---- the golden run and the save round trip ----
+
+namespace {
+
+// "PREFIX FRAME: ... HASH" lines of a run's output, by frame.
+std::map<int64_t, std::string> hashes(const std::string &out, const std::string &prefix) {
+    std::map<int64_t, std::string> found;
+    std::regex line("^" + prefix + R"( at frame (\d+): (?:store hash )?([0-9a-f]{16})$)");
+    for (const std::string &l : lines_of(out)) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) found[std::stoll(m[1])] = m[2];
+    }
+    return found;
+}
+
+} // namespace
+
+// The scripted play gives one state, to the bit, in every build: every unit's place, health and
+// flags, every object's state, the clock and the saved-game store. The values along the way tell
+// where a run that differs first went its own way.
+TEST_F(RunnerTest, TheScriptedPlayEndsInTheGoldenState) {
+    Outcome r = run({"--hash-every", "1000"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::map<int64_t, std::string> golden = {
+        {0, "29095aeb906b1f9a"},    {1000, "fe9f9c739473eaf1"}, {2000, "fba96d5637dc3621"},
+        {3000, "00be85757cde115a"}, {3171, "4c7c9a76f9a5d560"},
+    };
+    EXPECT_EQ(hashes(r.out, "state hash"), golden) << r.out;
+    EXPECT_EQ(line_starting(r.out, "state hash at frame 3171"), "state hash at frame 3171: " + golden.at(3171));
+}
+
+// Saved every 600 frames, the game is rebuilt from each save as a saved game loads from disk, in a
+// fresh game, and saved again at once: the store is the one it was built from. The rebuilt game
+// plays on from there, and its own next save rebuilds into itself as well.
+TEST_F(RunnerTest, EverySaveOfTheScriptedPlayRebuildsIntoTheStoreItCameFrom) {
+    std::string saves = dir + "/saves";
+    std::filesystem::create_directories(saves);
+    Outcome live = run({"--save-every", "600", "--save-dir", saves});
+    ASSERT_EQ(live.status, 0) << live.err;
+    std::map<int64_t, std::string> saved = hashes(live.out, "saved");
+    ASSERT_EQ(saved.size(), 5u) << live.out; // frames 600 to 3000
+    for (const auto &s : saved) {
+        SCOPED_TRACE("saved at frame " + std::to_string(s.first));
+        std::string again = dir + "/again_" + std::to_string(s.first);
+        std::filesystem::create_directories(again);
+        std::string from = std::to_string(s.first), to = std::to_string(s.first + 600);
+        Outcome rebuilt = run({"--restore", saves + "/save_" + from + ".txt", "--from-frame", from, "--frames", to,
+                               "--save-every", "600", "--save-dir", again});
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+        EXPECT_EQ(hashes(rebuilt.out, "restored"), (std::map<int64_t, std::string>{{s.first, s.second}})) << rebuilt.out;
+        if (s.first + 600 > 3171) continue;
+        std::map<int64_t, std::string> next = hashes(rebuilt.out, "saved");
+        ASSERT_EQ(next.size(), 1u) << rebuilt.out;
+        Outcome twice = run({"--restore", again + "/save_" + to + ".txt", "--from-frame", to, "--frames", to});
+        ASSERT_EQ(twice.status, 0) << twice.err;
+        EXPECT_EQ(hashes(twice.out, "restored"), next) << twice.out;
+    }
+}

@@ -105,3 +105,26 @@ TEST_F(DemoLevelTest, TileSpikesAndLavaAreTheirOwnClassesAndHurtAUnitThatSinksIn
     EXPECT_FALSE(bool(unit->call("isAlive")));
     EXPECT_LE(double(unit->call("getHealth")), 0.0);
 }
+
+// An arrow trap reads its record only when asked; the level's script asks once the level is up,
+// so a saved trap comes back where its cycle stood rather than at its start.
+TEST_F(DemoLevelTest, TheArrowTrapsSavedCycleComesBackWhenTheAreaIsBuiltAgain) {
+    eng::Node2D *level = area();
+    ASSERT_NE(level, nullptr);
+    tree->step(50, 1.0 / 64); // into its cycle
+    level->call("saveData", true);
+    eng::Node *data = root()->get_node(NodePath("data"));
+    Variant record = data->call("getGameData", "demo_ArrowTrap");
+    ASSERT_EQ(record.get_type(), Variant::DICTIONARY);
+    double cycle = double(Dictionary(record).get("cycle", 0.0));
+    ASSERT_GT(cycle, 0.0);
+
+    loader()->call("loadLevel", "demo");
+    tree->flush_deferred();
+    tree->flush_deletes();
+    eng::Node2D *again = area();
+    ASSERT_NE(again, level);
+    again->call("saveData", true);
+    Dictionary resaved = data->call("getGameData", "demo_ArrowTrap");
+    EXPECT_EQ(double(resaved.get("cycle", -1.0)), cycle);
+}

@@ -34,6 +34,13 @@ void AreaExtraScript::register_class() {
 void AreaExtraScript::onReady(const Variant &area) {
     const Variant *args[] = {&area};
     log_call("onReady", args, 1);
+    // Arrow traps take their saved state only when asked: the level's objects are ready by now.
+    auto *level = eng::to_object_as<eng::Node>(area);
+    eng::Node *objects = level ? level->get_node_or_null(eng::NodePath("Objects")) : nullptr;
+    for (int64_t i = 0; objects && i < objects->get_child_count(); ++i) {
+        eng::Node *o = objects->get_child(i);
+        if (eng::String(call_if(o, "getType")) == eng::String("arrowTrap")) call_if(o, "loadData");
+    }
 }
 
 void AreaExtraScript::fixedProcess(const Variant &, double delta) {

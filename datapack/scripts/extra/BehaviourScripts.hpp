@@ -1,6 +1,6 @@
 #pragma once
 // The behaviour scripts a demo gives its area and its characters. The area's script counts its
-// frames; the characters' scripts drive their unit every frame through the unit's registered verbs,
+// frames and has the arrow traps load their saved state; the characters' scripts drive their unit every frame through the unit's registered verbs,
 // each called only when the unit has it (so they run, doing nothing, before units exist).
 
 #include "scripts/extra/HookScript.hpp"
@@ -15,7 +15,7 @@ public:
     static constexpr const char *kPath = "res://scripts/extra/area.gd";
     static void register_class();
 
-    void onReady(const eng::Variant &area);                   // logged
+    void onReady(const eng::Variant &area);                   // logged; the arrow traps load their records
     void fixedProcess(const eng::Variant &area, double delta); // counted, not logged: it comes every frame
     int getFrameCount() const;                                 // fixedProcess calls
     double getTime() const;                                    // their deltas summed

@@ -19,7 +19,8 @@ public:
     static void warning(const std::string &text);
     static void error(const std::string &text);
 
-    static const std::vector<LogLine> &lines();
+    static const std::vector<LogLine> &lines();             // the newest lines: at most 131072 are kept
+    static size_t dropped();                                // older lines no longer kept
     static void clear();
     static bool contains(const std::string &fragment);      // any line holding the fragment
     static int count(const std::string &fragment);          // lines holding the fragment

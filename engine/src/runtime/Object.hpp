@@ -175,6 +175,7 @@ public:
         emit_signal(signal, ptrs, int(sizeof...(A)));
     }
     int connection_count(const String &signal) const;
+    int connection_total() const; // connections from this object's signals, all signals
 
     String tr(const String &text) const;
     String to_string() const; // "[Class:id]"

@@ -106,6 +106,12 @@ int Object::connection_count(const String &signal) const {
     return it == connections_.end() ? 0 : int(it->second.size());
 }
 
+int Object::connection_total() const {
+    size_t n = 0;
+    for (const auto &signal : connections_) n += signal.second.size();
+    return int(n);
+}
+
 void Object::emit_signal(const String &signal, const Variant **args, int argc) {
     auto it = connections_.find(signal.std_str());
     if (it == connections_.end()) return;
