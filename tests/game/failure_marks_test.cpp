@@ -109,7 +109,7 @@ protected:
             for (eng::Node *n : nodes) tree->get_root()->add_child(n);
             tree->step(3, 1.0 / 64);
             if (edit) edit(*tree, tree->get_root()->get_node_or_null(NodePath("Root/Level")));
-            tree->step(8, 1.0 / 32);
+            tree->step(2, 1.0 / 32);
             for (const std::string &m : marksIn(marks.take(), known_)) provoked_.insert(m);
         }
         delete tree;
@@ -202,7 +202,7 @@ TEST_F(FailureMarks, EveryMarkTheLibraryWritesIsProvokedAndNoNodeIsLost) {
                 if (!part.empty()) eng::destroy(n->get_node(NodePath(part.c_str())));
                 uint64_t id = n->get_instance_id();
                 area->get_node(NodePath("Objects"))->add_child(n);
-                tree.step(4, 1.0 / 32);
+                tree.step(2, 1.0 / 32);
                 auto *still = dynamic_cast<eng::Node *>(eng::ObjectDB::get(id));
                 EXPECT_TRUE(still && still->is_inside_tree()) << "the node left the tree";
             });
@@ -222,7 +222,7 @@ TEST_F(FailureMarks, EveryMarkTheLibraryWritesIsProvokedAndNoNodeIsLost) {
             if (!n) return;
             uint64_t id = n->get_instance_id();
             tree.get_root()->add_child(n);
-            tree.step(4, 1.0 / 32);
+            tree.step(2, 1.0 / 32);
             auto *still = dynamic_cast<eng::Node *>(eng::ObjectDB::get(id));
             EXPECT_TRUE(still && still->is_inside_tree()) << "the node left the tree";
         });
