@@ -128,3 +128,34 @@ TEST_F(DemoLevelTest, TheArrowTrapsSavedCycleComesBackWhenTheAreaIsBuiltAgain) {
     Dictionary resaved = data->call("getGameData", "demo_ArrowTrap");
     EXPECT_EQ(double(resaved.get("cycle", -1.0)), cycle);
 }
+
+// The way down to the depths and back: walking into a marker stores the level left and the
+// entrance taken, and the level on the other side puts the player at its marker for that entrance.
+TEST_F(DemoLevelTest, AMarkerLeadsToTheDepthsAndTheDepthsMarkerLeadsBackToIt) {
+    eng::Node *data = root()->get_node(NodePath("data"));
+    struct Leg {
+        const char *from, *marker, *to;
+        Vector2 arrival;
+    } legs[] = {{"demo", "Areas/Down", "depths", Vector2(32, 200)}, {"depths", "Areas/West", "demo", Vector2(456, 200)}};
+    for (const Leg &leg : legs) {
+        SCOPED_TRACE(leg.marker);
+        tree->step(10, 1.0 / 64); // a level that is still loading lets nobody out
+        eng::Node2D *level = area();
+        ASSERT_NE(level, nullptr);
+        ASSERT_EQ(String(level->call("getAreaName")), String(leg.from));
+        auto *marker = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath(leg.marker)));
+        auto *player = dynamic_cast<eng::Node2D *>(level->get_node_or_null(NodePath("Player")));
+        ASSERT_TRUE(marker && player);
+        String extra = marker->get("toLevelExtra"); // the old level is freed on the way
+        player->set_global_position(marker->get_global_position());
+        tree->step(2, 1.0 / 64);
+        eng::Node2D *next = area();
+        ASSERT_NE(next, level);
+        EXPECT_EQ(String(next->call("getAreaName")), String(leg.to));
+        EXPECT_EQ(String(data->call("getGameData", "oldLevel")), String(leg.from));
+        EXPECT_EQ(String(data->call("getGameData", "toLevelExtra")), extra);
+        auto *arrived = dynamic_cast<eng::Node2D *>(next->get_node_or_null(NodePath("Player")));
+        ASSERT_NE(arrived, nullptr);
+        EXPECT_TRUE(arrived->get_position() == leg.arrival) << arrived->get_position().x << ", " << arrived->get_position().y;
+    }
+}
