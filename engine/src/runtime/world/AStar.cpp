@@ -255,6 +255,106 @@ bool AStar::resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, con
     return false;
 }
 
+// A min-heap on f; among equal f the deeper entry first, which expands fewer points.
+class AStar::HeapQueue {
+public:
+    explicit HeapQueue(std::vector<Open> &heap) : heap_(heap) { heap_.clear(); }
+    void push(uint32_t slot, double f, double g) {
+        heap_.push_back(Open{f, float(g), slot});
+        std::push_heap(heap_.begin(), heap_.end(), later);
+    }
+    bool pop(uint32_t &slot) {
+        if (heap_.empty()) return false;
+        std::pop_heap(heap_.begin(), heap_.end(), later);
+        slot = heap_.back().slot;
+        heap_.pop_back();
+        return true;
+    }
+    void clear() { heap_.clear(); }
+
+private:
+    static bool later(const Open &x, const Open &y) { return x.f > y.f || (x.f == y.f && x.g < y.g); }
+    std::vector<Open> &heap_;
+};
+
+// Buckets by whole f on a ring that spans every f the open list can hold at once; each bucket is
+// taken last in, first out, so among equal f the point reached last, mostly the deepest, goes first.
+class AStar::BucketQueue {
+public:
+    BucketQueue(std::vector<std::vector<uint32_t>> &ring, size_t size) : ring_(ring), mask_(size - 1) {
+        if (ring_.size() != size) ring_.assign(size, {});
+    }
+    void push(uint32_t slot, double f, double) {
+        int64_t whole = int64_t(f);
+        if (!pending_ || whole < f_) f_ = whole;
+        ring_[size_t(whole) & mask_].push_back(slot);
+        ++pending_;
+    }
+    bool pop(uint32_t &slot) {
+        if (!pending_) return false;
+        while (ring_[size_t(f_) & mask_].empty()) ++f_;
+        std::vector<uint32_t> &bucket = ring_[size_t(f_) & mask_];
+        slot = bucket.back();
+        bucket.pop_back();
+        --pending_;
+        return true;
+    }
+    void clear() {
+        if (!pending_) return;
+        for (auto &b : ring_) b.clear();
+        pending_ = 0;
+    }
+
+private:
+    std::vector<std::vector<uint32_t>> &ring_;
+    size_t mask_;
+    size_t pending_ = 0;
+    int64_t f_ = 0;
+};
+
+template <class Queue> bool AStar::search_with(uint32_t from, uint32_t to, Queue open) {
+    const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
+    const Vector3 goal = points_[to].pos;
+    // Along one axis the two distances are equal (the square root of a square is exact), and the
+    // one along the axes needs no square root.
+    const bool axis = axis_aligned_;
+    auto metric = [axis](const Vector3 &a, const Vector3 &b) { return axis ? axis_distance(a, b) : distance(a, b); };
+    auto estimate = [&](const Vector3 &at) { return metric(at, goal); };
+    points_[from].g = 0;
+    points_[from].parent = kNone;
+    points_[from].mark = open_mark;
+    open.push(from, estimate(points_[from].pos), 0);
+    uint32_t slot;
+    while (open.pop(slot)) {
+        Point &cp = points_[slot];
+        // With a consistent estimate the first entry of a point to come off the list carries its
+        // best g; any later one is stale.
+        if (cp.mark == closed_mark) continue;
+        cp.mark = closed_mark;
+        ++expanded_;
+        if (slot == to) {
+            for (uint32_t s = to; s != kNone; s = points_[s].parent) path_.push_back(s);
+            open.clear();
+            return true;
+        }
+        const Vector3 p = cp.pos;
+        const double cg = cp.g;
+        const Links &links = out_[slot];
+        for (uint32_t i = 0; i < links.count; ++i) {
+            uint32_t n = link_at(links, i);
+            Point &np = points_[n];
+            if (np.mark == closed_mark) continue;
+            double g = cg + metric(p, np.pos) * double(np.weight);
+            if (np.mark == open_mark && g >= np.g) continue;
+            np.mark = open_mark;
+            np.g = g;
+            np.parent = slot;
+            open.push(n, g + estimate(np.pos), g);
+        }
+    }
+    return false;
+}
+
 bool AStar::search(uint32_t from, uint32_t to) {
     expanded_ = 0;
     path_.clear();
@@ -265,108 +365,9 @@ bool AStar::search(uint32_t from, uint32_t to) {
     if (axis_aligned_ && integral_) {
         size_t ring = 1;
         while (ring < size_t(2 * max_step_) + 1 && ring <= kMaxRing) ring <<= 1;
-        if (ring <= kMaxRing) return search_buckets(from, to, ring);
+        if (ring <= kMaxRing) return search_with(from, to, BucketQueue(ring_, ring));
     }
-    return search_heap(from, to);
-}
-
-bool AStar::search_heap(uint32_t from, uint32_t to) {
-    const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
-    const Vector3 goal = points_[to].pos;
-    auto estimate = [this, &goal](const Vector3 &at) { return axis_aligned_ ? axis_distance(at, goal) : distance(at, goal); };
-    // A min-heap on f; among equal f the deeper entry first, which expands fewer points.
-    auto later = [](const Open &x, const Open &y) { return x.f > y.f || (x.f == y.f && x.g < y.g); };
-    heap_.clear();
-    points_[from].g = 0;
-    points_[from].parent = kNone;
-    points_[from].mark = open_mark;
-    heap_.push_back(Open{estimate(points_[from].pos), 0, from});
-    while (!heap_.empty()) {
-        std::pop_heap(heap_.begin(), heap_.end(), later);
-        const Open cur = heap_.back();
-        heap_.pop_back();
-        Point &cp = points_[cur.slot];
-        // With a consistent estimate the first entry of a point to come off the heap carries its
-        // best g; any later one is stale.
-        if (cp.mark == closed_mark) continue;
-        cp.mark = closed_mark;
-        ++expanded_;
-        if (cur.slot == to) {
-            for (uint32_t s = to; s != kNone; s = points_[s].parent) path_.push_back(s);
-            return true;
-        }
-        const Vector3 p = cp.pos;
-        const double cg = cp.g;
-        const Links &links = out_[cur.slot];
-        for (uint32_t i = 0; i < links.count; ++i) {
-            uint32_t n = link_at(links, i);
-            Point &np = points_[n];
-            if (np.mark == closed_mark) continue;
-            double g = cg + distance(p, np.pos) * double(np.weight);
-            if (np.mark == open_mark && g >= np.g) continue;
-            np.mark = open_mark;
-            np.g = g;
-            np.parent = cur.slot;
-            heap_.push_back(Open{g + estimate(np.pos), float(g), n});
-            std::push_heap(heap_.begin(), heap_.end(), later);
-        }
-    }
-    return false;
-}
-
-bool AStar::search_buckets(uint32_t from, uint32_t to, size_t ring_size) {
-    const uint32_t open_mark = generation_ << 1, closed_mark = open_mark | 1;
-    const Vector3 goal = points_[to].pos;
-    if (ring_.size() != ring_size) ring_.assign(ring_size, {});
-    const size_t mask = ring_size - 1;
-    size_t pending = 0;
-    auto push = [&](uint32_t slot, double f) {
-        ring_[size_t(int64_t(f)) & mask].push_back(slot);
-        ++pending;
-    };
-    points_[from].g = 0;
-    points_[from].parent = kNone;
-    points_[from].mark = open_mark;
-    int64_t f = int64_t(axis_distance(points_[from].pos, goal));
-    push(from, double(f));
-    bool found = false;
-    while (pending) {
-        std::vector<uint32_t> &bucket = ring_[size_t(f) & mask];
-        if (bucket.empty()) {
-            ++f;
-            continue;
-        }
-        const uint32_t slot = bucket.back();
-        bucket.pop_back();
-        --pending;
-        Point &cp = points_[slot];
-        // A point is first taken with its best g; later entries of it are stale.
-        if (cp.mark == closed_mark) continue;
-        cp.mark = closed_mark;
-        ++expanded_;
-        if (slot == to) {
-            for (uint32_t s = to; s != kNone; s = points_[s].parent) path_.push_back(s);
-            found = true;
-            break;
-        }
-        const Vector3 p = cp.pos;
-        const double cg = cp.g;
-        const Links &links = out_[slot];
-        for (uint32_t i = 0; i < links.count; ++i) {
-            uint32_t n = link_at(links, i);
-            Point &np = points_[n];
-            if (np.mark == closed_mark) continue;
-            double g = cg + axis_distance(p, np.pos) * double(np.weight);
-            if (np.mark == open_mark && g >= np.g) continue;
-            np.mark = open_mark;
-            np.g = g;
-            np.parent = slot;
-            push(n, g + axis_distance(np.pos, goal));
-        }
-    }
-    if (pending)
-        for (auto &b : ring_) b.clear();
-    return found;
+    return search_with(from, to, HeapQueue(heap_));
 }
 
 godot::PoolIntArray AStar::get_id_path(int64_t from, int64_t to) {

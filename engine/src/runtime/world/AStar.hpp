@@ -94,8 +94,11 @@ private:
     uint32_t slot_of(int64_t id) const;
     bool resolve_ends(int64_t from, int64_t to, uint32_t &a, uint32_t &b, const char *method) const;
     bool search(uint32_t from, uint32_t to); // fills path_ (to ... from) on success
-    bool search_heap(uint32_t from, uint32_t to);
-    bool search_buckets(uint32_t from, uint32_t to, size_t ring_size);
+    // The open lists: both hand points out in order of f, so one search loop serves both. The
+    // loop takes its list by value, so the list's counters stay in registers across the pushes.
+    class HeapQueue;
+    class BucketQueue;
+    template <class Queue> bool search_with(uint32_t from, uint32_t to, Queue open);
     void note_step_costs(uint32_t slot); // widens max_step_ for the connections of a point
     uint32_t link_at(const Links &l, uint32_t i) const {
         return i < Links::kInline ? l.first[i] : spills_[l.spill][i - Links::kInline];
