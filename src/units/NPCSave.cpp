@@ -3,6 +3,8 @@
 
 #include "units/NPC.hpp"
 
+#include "core/SavedValues.hpp"
+
 #include <cmath>
 
 namespace pelko {
@@ -11,21 +13,14 @@ namespace {
 
 // A saved number: an integer or a real, finite. Anything else is not read as one.
 bool readReal(const godot::Dictionary &record, const char *key, float &out) {
-    if (!record.has(key)) return false;
-    godot::Variant v = record[key];
-    if (v.get_type() != godot::Variant::REAL && v.get_type() != godot::Variant::INT) return false;
-    float f = float(v);
-    if (!std::isfinite(f)) return false;
-    out = f;
+    double d;
+    if (!record.has(key) || !savedNumber(record[key], d)) return false;
+    out = float(d);
     return true;
 }
 
 bool readBool(const godot::Dictionary &record, const char *key, bool &out) {
-    if (!record.has(key)) return false;
-    godot::Variant v = record[key];
-    if (v.get_type() != godot::Variant::BOOL) return false;
-    out = bool(v);
-    return true;
+    return record.has(key) && savedFlag(record[key], out);
 }
 
 } // namespace
