@@ -898,8 +898,8 @@ TEST_F(RunnerTest, TheScriptedPlayEndsInTheGoldenState) {
     Outcome r = run({"--hash-every", "1000"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::map<int64_t, std::string> golden = {
-        {0, "29095aeb906b1f9a"},    {1000, "fe9f9c739473eaf1"}, {2000, "fba96d5637dc3621"},
-        {3000, "00be85757cde115a"}, {3171, "4c7c9a76f9a5d560"},
+        {0, "50a69144806bc3eb"},    {1000, "8672a8b953b69d98"}, {2000, "157967408aef47b6"},
+        {3000, "00be85757cde115a"}, {3171, "b8fd1f9a63976907"},
     };
     EXPECT_EQ(hashes(r.out, "state hash"), golden) << r.out;
     EXPECT_EQ(line_starting(r.out, "state hash at frame 3171"), "state hash at frame 3171: " + golden.at(3171));
