@@ -8,15 +8,6 @@
 
 namespace {
 
-struct Base {
-    virtual ~Base() = default;
-    virtual godot::Object *getLoader() = 0;
-};
-struct Derived : Base {
-    godot::Object *loader = nullptr;
-    godot::Object *getLoader() override { return loader; }
-};
-
 // What a data pack script does: a call by name on the node, answered by the library.
 void BM_CallByNameFromEngine(benchmark::State &state) {
     eng::Node *n = bench::callScene().rootObject;
@@ -39,8 +30,8 @@ void BM_CallByNameFromLibrary(benchmark::State &state) {
 BENCHMARK(BM_CallByNameFromLibrary);
 
 void BM_DirectVirtualCall(benchmark::State &state) {
-    Derived d;
-    Base *b = &d;
+    bench::LoaderHolder d;
+    bench::LoaderSource *b = &d;
     benchmark::DoNotOptimize(b);
     for (auto _ : state) {
         godot::Object *r = b->getLoader();

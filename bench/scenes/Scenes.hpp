@@ -2,6 +2,8 @@
 // The levels the benchmarks measure, built once here for the Google Benchmark suite and the table
 // alike, with the plain loops they are measured against.
 
+#include <Object.hpp>
+
 #include "runtime/Node.hpp"
 #include "runtime/Node2D.hpp"
 #include "runtime/physics/TileMap.hpp"
@@ -98,6 +100,16 @@ struct CallScene {
     CallScene();
 };
 CallScene &callScene();
+
+// The reference for a call by name: the same answer through a virtual call.
+struct LoaderSource {
+    virtual ~LoaderSource() = default;
+    virtual godot::Object *getLoader() = 0;
+};
+struct LoaderHolder : LoaderSource {
+    godot::Object *loader = nullptr;
+    godot::Object *getLoader() override { return loader; }
+};
 
 // ---- the map ----
 

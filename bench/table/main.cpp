@@ -118,23 +118,14 @@ void unitRows() {
     atMost("400 units against 200", us(f400), "200 units " + us(f200), f400 / f200, 2.05);
 }
 
-struct Base {
-    virtual ~Base() = default;
-    virtual godot::Object *getLoader() = 0;
-};
-struct Derived : Base {
-    godot::Object *loader = nullptr;
-    godot::Object *getLoader() override { return loader; }
-};
-
 void callRow() {
     godot::Object *w = godot::Object::___get_from_variant(eng::from_object(bench::callScene().rootObject));
     double byName = perCall(1000000, [&] {
         godot::Variant r = pelko::callByName(w, "getLoader");
         benchmark::DoNotOptimize(r);
     });
-    Derived d;
-    Base *b = &d;
+    bench::LoaderHolder d;
+    bench::LoaderSource *b = &d;
     benchmark::DoNotOptimize(b);
     double direct = perCall(10000000, [&] {
         godot::Object *r = b->getLoader();
